@@ -1,0 +1,122 @@
+#include "driver/run_driver.hpp"
+
+#include <algorithm>
+#include <cctype>
+#include <fstream>
+#include <limits>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "driver/fatal_error.hpp"
+#include "families/family.hpp"
+#include "input/genotype_table.hpp"
+#include "matching/candidate_search.hpp"
+#include "reports/family_report.hpp"
+#include "reports/parent_report.hpp"
+
+namespace parentmatch {
+
+namespace {
+
+constexpr std::int32_t tableMissingValueCode = -99;
+const std::string commentMarker = "#";
+
+void reportFatal(const FatalError& error, Console console) {
+    if (!error.diagnostic().empty()) console.err << "parentmatch: " << error.diagnostic() << '\n';
+    if (error.destination() == FatalDestination::ErrorLog) {
+        std::ofstream log("ErrLog.txt", std::ios::out | std::ios::trunc);
+        log << error.text();
+        log.flush();
+    } else {
+        console.out << error.text();
+    }
+    console.out.flush();
+}
+
+bool closedCleanly(std::ofstream& file) {
+    if (!file.is_open()) return false;
+    file.close();
+    return !file.fail();
+}
+
+}  // namespace
+
+std::int32_t readRadius(std::istream& in) {
+    using Traits = std::istream::traits_type;
+    const auto peekChar = [&in]() { return in.peek(); };
+    int c = peekChar();
+    while (c != Traits::eof() && std::isspace(c)) {
+        in.get();
+        c = peekChar();
+    }
+    bool negative = false;
+    if (c == '+' || c == '-') {
+        negative = c == '-';
+        in.get();
+        c = peekChar();
+    }
+    constexpr std::int64_t cap = std::int64_t{1} << 31;
+    std::int64_t magnitude = 0;
+    while (c != Traits::eof() && c >= '0' && c <= '9') {
+        magnitude = std::min(cap, magnitude * 10 + (c - '0'));
+        in.get();
+        c = peekChar();
+    }
+    const std::int64_t value = negative ? -magnitude : magnitude;
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(
+        value, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
+}
+
+int runDriver(const RunSettings& settings, Console console) {
+    std::int32_t radius = settings.radius;
+    if (!settings.radiusGiven) {
+        console.out << radiusPrompt;
+        console.out.flush();
+        radius = readRadius(console.in);
+    }
+
+    std::vector<SonRecord> sons;
+    try {
+        GenotypeTable parentsTable =
+            readGenotypeTable("parents.PAR", tableMissingValueCode, commentMarker);
+        GenotypeTable sonsTable = readGenotypeTable("sons.PRO", tableMissingValueCode, commentMarker);
+        setMissingValueCode(tableMissingValueCode);
+        findCandidateParents(parentsTable, sonsTable, sons, radius, settings.threads);
+    } catch (const FatalError& error) {
+        reportFatal(error, console);
+        return error.status();
+    }
+
+    // Each report is written on its own, so one file that cannot be written
+    // costs no data in the others.
+    std::ofstream parentReport("Parent.out", std::ios::out | std::ios::trunc);
+    writeParentReport(parentReport, sons);
+    const bool parentReportWritten = closedCleanly(parentReport);
+
+    std::vector<Family> families;
+    assembleFamilies(std::move(sons), families);
+
+    std::ofstream familyTable("Fam.out", std::ios::out | std::ios::trunc);
+    const bool genotypesWritten = writeFamilyReport(familyTable, families);
+    const bool familyTableWritten = closedCleanly(familyTable);
+
+    const std::pair<bool, const char*> outcomes[] = {{parentReportWritten, "Parent.out"},
+                                                     {familyTableWritten, "Fam.out"},
+                                                     {genotypesWritten, "Famgenotypes.out"}};
+    bool allWritten = true;
+    for (const auto& [written, name] : outcomes) {
+        if (written) continue;
+        allWritten = false;
+        console.out << "can not write " << name << " output file\n";
+    }
+    if (!allWritten) {
+        console.out.flush();
+        return 1;
+    }
+    console.out << "\nDONE\n";
+    console.out.flush();
+    return console.out ? 0 : 1;
+}
+
+}  // namespace parentmatch

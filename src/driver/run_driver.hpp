@@ -1,0 +1,33 @@
+#pragma once
+
+#include <cstdint>
+#include <istream>
+#include <ostream>
+
+namespace parentmatch {
+
+inline constexpr const char* radiusPrompt = "Input the radius value (0, 2, 4, 6,8 ...): ";
+
+// Reads a decimal integer the way the radius is read: white space skipped, an
+// optional sign, digits up to the first non-digit, clamped to the 32-bit range.
+// 0 when no number can be read. Reads nothing past the number.
+std::int32_t readRadius(std::istream& in);
+
+struct RunSettings {
+    // Prompt for the radius and read it from `console.in` unless it is given.
+    bool radiusGiven = false;
+    std::int32_t radius = 0;
+    unsigned threads = 0;  // 0: one per hardware thread
+};
+
+struct Console {
+    std::istream& in;
+    std::ostream& out;
+    std::ostream& err;
+};
+
+// The whole run in the current directory: reads "parents.PAR" and "sons.PRO",
+// writes "Parent.out", "Fam.out" and "Famgenotypes.out". Returns the exit status.
+int runDriver(const RunSettings& settings, Console console);
+
+}  // namespace parentmatch

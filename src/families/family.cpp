@@ -1,0 +1,107 @@
+#include "families/family.hpp"
+
+#include <algorithm>
+#include <limits>
+#include <utility>
+
+namespace parentmatch {
+
+void Family::setParent(std::shared_ptr<const Individual> parent, std::string_view role) {
+    if (role == "madre") {
+        mother = std::move(parent);
+    } else if (role == "padre") {
+        father = std::move(parent);
+    }
+}
+
+bool Family::isParentUnassigned(std::string_view role) const {
+    if (role == "madre") return !mother || !mother->inFamily;
+    if (role == "padre") return !father || !father->inFamily;
+    return false;
+}
+
+std::int32_t alleleDiff(std::int32_t x, std::int32_t y) {
+    const std::int32_t missing = missingValueCode();
+    if (x == missing || y == missing) return 0;
+    const std::int64_t d = std::int64_t{x} - std::int64_t{y};
+    return static_cast<std::int32_t>(
+        std::min<std::int64_t>(d < 0 ? -d : d, std::numeric_limits<std::int32_t>::max()));
+}
+
+bool isTrioCompatible(const SonRecord& son, const Individual& mother, const Individual& father) {
+    const Locus& radius = son.genotype.radius;
+    const auto& sonLoci = son.genotype.loci;
+    const auto& motherLoci = mother.genotype.loci;
+    const auto& fatherLoci = father.genotype.loci;
+    for (std::size_t k = 0; k < sonLoci.size(); ++k) {
+        const std::int32_t a = sonLoci[k].first;
+        const std::int32_t b = sonLoci[k].second;
+        const Locus& m = motherLoci[k];
+        const Locus& f = fatherLoci[k];
+        const auto firstFits = [&](const Locus& p) {
+            return alleleDiff(a, p.first) <= radius.first || alleleDiff(a, p.second) <= radius.first;
+        };
+        const auto secondFits = [&](const Locus& p) {
+            return alleleDiff(b, p.first) <= radius.second ||
+                   alleleDiff(b, p.second) <= radius.second;
+        };
+        const bool passes =
+            (firstFits(m) && secondFits(f)) || (secondFits(m) && firstFits(f));
+        if (!passes) return false;
+    }
+    return true;
+}
+
+std::vector<Individual> rankCandidates(const SonRecord& son, std::string_view selector) {
+    std::vector<Individual> ranked;
+    const auto take = [&ranked](const std::vector<Individual>& included,
+                                const std::vector<Individual>& semiIncluded) {
+        ranked.reserve(included.size() + semiIncluded.size());
+        ranked.insert(ranked.end(), included.begin(), included.end());
+        ranked.insert(ranked.end(), semiIncluded.begin(), semiIncluded.end());
+    };
+    if (selector == "M") {
+        take(son.mothersIncluded, son.mothersSemiIncluded);
+    } else if (selector == "P") {
+        take(son.fathersIncluded, son.fathersSemiIncluded);
+    }
+    std::stable_sort(ranked.begin(), ranked.end(), [](const Individual& a, const Individual& b) {
+        return a.alleleSpread < b.alleleSpread;
+    });
+    return ranked;
+}
+
+void assembleFamilies(std::vector<SonRecord> sons, std::vector<Family>& families) {
+    for (SonRecord& sonRecord : sons) {
+        const auto son = std::make_shared<const SonRecord>(std::move(sonRecord));
+        std::vector<Individual> mothers = rankCandidates(*son, "M");
+        if (mothers.empty()) continue;
+        std::vector<Individual> fathers = rankCandidates(*son, "P");
+        if (fathers.empty()) continue;
+
+        // A parent's record is shared once it is marked as placed; each is shared by
+        // all the families of this son that it belongs to.
+        std::vector<std::shared_ptr<const Individual>> sharedFathers(fathers.size());
+        for (Individual& mother : mothers) {
+            std::shared_ptr<const Individual> sharedMother;
+            for (std::size_t f = 0; f < fathers.size(); ++f) {
+                if (!isTrioCompatible(*son, mother, fathers[f])) continue;
+                if (!sharedMother) {
+                    mother.inFamily = true;
+                    sharedMother = std::make_shared<const Individual>(mother);
+                }
+                if (!sharedFathers[f]) {
+                    fathers[f].inFamily = true;
+                    sharedFathers[f] = std::make_shared<const Individual>(fathers[f]);
+                }
+                Family family;
+                family.setParent(sharedMother, "madre");
+                family.setParent(sharedFathers[f], "padre");
+                family.son = son;
+                families.push_back(std::move(family));
+            }
+        }
+    }
+}
+
+}  // namespace parentmatch

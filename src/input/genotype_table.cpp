@@ -1,0 +1,192 @@
+#include "input/genotype_table.hpp"
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+#include <algorithm>
+#include <utility>
+
+#include "driver/fatal_error.hpp"
+
+namespace parentmatch {
+
+GenotypeTable::GenotypeTable(std::string fileName, std::string commentMarker)
+    : fileName_(std::move(fileName)), commentMarker_(std::move(commentMarker)) {}
+
+std::span<const std::int32_t> GenotypeTable::row(std::size_t index) const {
+    const std::size_t begin = index == 0 ? 0 : rowEnds_[index - 1];
+    return {values_.data() + begin, rowEnds_[index] - begin};
+}
+
+std::vector<std::vector<std::int32_t>> GenotypeTable::rows() const {
+    std::vector<std::vector<std::int32_t>> copy;
+    copy.reserve(rowCount());
+    for (std::size_t i = 0; i < rowCount(); ++i) {
+        const auto r = row(i);
+        copy.emplace_back(r.begin(), r.end());
+    }
+    return copy;
+}
+
+void GenotypeTable::appendRow(std::span<const std::int32_t> values, bool hasMissing,
+                              std::uint64_t line) {
+    values_.insert(values_.end(), values.begin(), values.end());
+    rowEnds_.push_back(values_.size());
+    missingFlags_.push_back(hasMissing);
+    lineNumbers_.push_back(line);
+}
+
+namespace {
+
+bool isCSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+bool isValueBlank(char c) { return c == ' ' || c == '\t' || c == '\n'; }
+
+bool isBlankLine(std::string_view line) {
+    for (const char c : line) {
+        if (!isValueBlank(c)) return false;
+    }
+    return true;
+}
+
+std::string printable(std::string_view text) {
+    static constexpr char hex[] = "0123456789abcdef";
+    std::string shown;
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte >= 0x20 && byte < 0x7f && c != '"' && c != '\\') {
+            shown += c;
+        } else {
+            shown += "\\x";
+            shown += hex[byte >> 4];
+            shown += hex[byte & 0xf];
+        }
+    }
+    return shown;
+}
+
+struct LineParser {
+    std::int32_t missingValueCode;
+    int marker;  // the comment character, or -1 for none
+    const std::string* fileName;
+    std::vector<std::int32_t> row;
+
+    // Returns false for a comment line; fills `row` and `hasMissing` otherwise.
+    bool parse(std::string_view line, std::uint64_t lineNumber, bool& hasMissing) {
+        row.clear();
+        hasMissing = false;
+        bool carry = false;
+        std::size_t valueStart = 0;
+        bool inValue = false;
+        const std::size_t n = line.size();
+        for (std::size_t i = 0; i < n; ++i) {
+            const char c = line[i];
+            if (isValueBlank(c)) continue;
+            if (c == marker) return false;
+            if (!inValue) {
+                valueStart = i;
+                inValue = true;
+            }
+            const bool complete =
+                i + 1 == n || isValueBlank(line[i + 1]) || line[i + 1] == '\0';
+            if (!complete) continue;
+            inValue = false;
+            const std::string_view text = line.substr(valueStart, i + 1 - valueStart);
+            const std::int32_t r = convertValueText(text);
+            if (r == 0) {
+                throw FatalError(std::string(conversionFailureText),
+                                 *fileName + ":" + std::to_string(lineNumber) + ": \"" +
+                                     printable(text) + "\" is not an allele size");
+            }
+            const bool bad = r < 0 && r != missingValueCode;
+            const std::int32_t stored = (carry || bad) ? unusableValue : r;
+            carry = bad;
+            if (stored == missingValueCode) hasMissing = true;
+            row.push_back(stored);
+        }
+        return true;
+    }
+};
+
+}  // namespace
+
+std::int32_t convertValueText(std::string_view text) {
+    const std::size_t end = std::min(text.find('\0'), text.size());
+    std::size_t i = 0;
+    while (i < end && isCSpace(text[i])) ++i;
+    bool negative = false;
+    if (i < end && (text[i] == '+' || text[i] == '-')) {
+        negative = text[i] == '-';
+        ++i;
+    }
+    // Past 2^31 the clamped result is fixed, so the magnitude stops growing there.
+    constexpr std::int64_t cap = std::int64_t{1} << 31;
+    std::int64_t magnitude = 0;
+    for (; i < end && text[i] >= '0' && text[i] <= '9'; ++i) {
+        magnitude = std::min(cap, magnitude * 10 + (text[i] - '0'));
+    }
+    const std::int64_t value = negative ? -magnitude : magnitude;
+    constexpr std::int64_t lowest = std::numeric_limits<std::int32_t>::min();
+    constexpr std::int64_t highest = std::numeric_limits<std::int32_t>::max();
+    return static_cast<std::int32_t>(std::clamp(value, lowest, highest));
+}
+
+GenotypeTable parseGenotypeTable(std::string_view content, std::string fileName,
+                                 std::int32_t missingValueCode, std::string commentMarker) {
+    GenotypeTable table(std::move(fileName), std::move(commentMarker));
+    LineParser parser{missingValueCode,
+                      table.commentMarker().empty() ? -1 : int{table.commentMarker().front()},
+                      &table.fileName(),
+                      {}};
+    std::uint64_t lineNumber = 0;
+    std::size_t pos = 0;
+    while (pos < content.size()) {
+        ++lineNumber;
+        const std::size_t feed = content.find('\n', pos);
+        std::string_view line;
+        if (feed == std::string_view::npos) {
+            line = content.substr(pos);
+            pos = content.size();
+        } else {
+            line = content.substr(pos, feed - pos);
+            // Text mode: a carriage return right before a line feed belongs to the line end.
+            if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+            pos = feed + 1;
+        }
+        if (isBlankLine(line)) continue;
+        bool hasMissing = false;
+        if (parser.parse(line, lineNumber, hasMissing)) {
+            table.appendRow(parser.row, hasMissing, lineNumber);
+        }
+    }
+    return table;
+}
+
+GenotypeTable readGenotypeTable(const std::string& fileName, std::int32_t missingValueCode,
+                                std::string commentMarker) {
+    const auto cannotFind = [&fileName](const std::string& reason) {
+        return FatalError("can not find " + fileName + " input file\n", fileName + ": " + reason);
+    };
+    std::error_code error;
+    const auto status = std::filesystem::status(fileName, error);
+    if (error) throw cannotFind(error.message());
+    if (!std::filesystem::is_regular_file(status)) throw cannotFind("not a regular file");
+
+    errno = 0;
+    std::ifstream file(fileName, std::ios::in | std::ios::binary);
+    if (!file) throw cannotFind(errno != 0 ? std::strerror(errno) : "cannot be opened");
+    std::string content;
+    std::string chunk(1 << 16, '\0');
+    // Each read is tested, so a file that fails mid-read ends the loop.
+    while (file.read(chunk.data(), static_cast<std::streamsize>(chunk.size())) || file.gcount() > 0) {
+        content.append(chunk.data(), static_cast<std::size_t>(file.gcount()));
+    }
+    if (file.bad()) throw cannotFind("read error");
+    return parseGenotypeTable(content, fileName, missingValueCode, std::move(commentMarker));
+}
+
+}  // namespace parentmatch

@@ -1,0 +1,134 @@
+#include "matching/candidate_search.hpp"
+
+#include <algorithm>
+#include <atomic>
+#include <cstddef>
+#include <exception>
+#include <string>
+#include <system_error>
+#include <thread>
+
+#include "driver/fatal_error.hpp"
+
+namespace parentmatch {
+
+namespace {
+
+void checkRowLengths(const GenotypeTable& table, std::size_t expected, const char* message) {
+    for (std::size_t i = 0; i < table.rowCount(); ++i) {
+        const std::size_t found = table.row(i).size();
+        if (found == expected) continue;
+        throw FatalError(message, table.fileName() + ":" + std::to_string(table.lineNumber(i)) +
+                                      ": " + std::to_string(found) + " values, expected " +
+                                      std::to_string(expected));
+    }
+}
+
+std::vector<Individual> parentsWhere(const GenotypeTable& parents, bool mothers) {
+    std::vector<Individual> chosen;
+    for (std::size_t i = 0; i < parents.rowCount(); ++i) {
+        Individual parent = individualFromRow(parents, i);
+        if ((parent.id < motherIdLimit) != mothers) continue;
+        parent.missingData = parents.rowHasMissingValue(i);
+        chosen.push_back(std::move(parent));
+    }
+    return chosen;
+}
+
+// Files a copy of every parent that passes a test into the son's included or
+// semi-included list.
+void fileCandidates(const Genotype& son, const std::vector<Individual>& candidates,
+                    std::vector<Individual>& included, std::vector<Individual>& semiIncluded) {
+    const std::int32_t limit = std::max(son.radius.first, son.radius.second);
+    for (const Individual& candidate : candidates) {
+        const GenotypeDistance distance =
+            genotypeDistanceUpTo(son.loci, candidate.genotype.loci, limit);
+        bool totalMatch = false;
+        if (includedAt(distance, son.radius)) {
+            Individual& filed = included.emplace_back(candidate);
+            filed.included = true;
+            filed.totalMatch = true;
+        } else if (semiIncludedAt(distance, son.radius, totalMatch)) {
+            Individual& filed = semiIncluded.emplace_back(candidate);
+            filed.semiIncluded = true;
+            filed.totalMatch = totalMatch;
+        }
+    }
+}
+
+}  // namespace
+
+void findCandidateParents(GenotypeTable& parents, GenotypeTable& sons,
+                          std::vector<SonRecord>& records, std::int32_t radius,
+                          unsigned threads) {
+    if (parents.rowCount() == 0) throw FatalError("EMPTY PARENTS FILE\n");
+    if (sons.rowCount() == 0) throw FatalError("EMPTY SONS FILE\n");
+    const std::size_t valuesPerSon = sons.row(0).size();
+    if (valuesPerSon % 2 != 0) {
+        throw FatalError("WRONG NUMBER OF COLUMNS IN SONS FILE\n",
+                         sons.fileName() + ":" + std::to_string(sons.lineNumber(0)) + ": " +
+                             std::to_string(valuesPerSon) +
+                             " values, expected an even number (two per locus)");
+    }
+    checkRowLengths(sons, valuesPerSon, "WRONG NUMBER OF COLUMNS IN SONS FILE\n");
+    checkRowLengths(parents, valuesPerSon + 1, "WRONG NUMBER OF COLUMNS IN PARENTS FILE\n");
+
+    // A row holds at most a few billion values, so L fits; the row length is
+    // bounded by memory long before 2^32.
+    const auto locusCount = static_cast<std::int32_t>(valuesPerSon / 2);
+    parents.setLocusCount(locusCount);
+    sons.setLocusCount(locusCount);
+
+    const std::vector<Individual> mothers = parentsWhere(parents, true);
+    const std::vector<Individual> fathers = parentsWhere(parents, false);
+
+    const std::size_t sonCount = sons.rowCount();
+    const std::size_t firstRecord = records.size();
+    records.resize(firstRecord + sonCount);
+
+    const auto searchSon = [&](std::size_t s) {
+        SonRecord son = sonFromRow(sons, s);
+        son.missingData = sons.rowHasMissingValue(s);
+        son.genotype.radius = makeLocus(radius, radius);
+        son.id = static_cast<std::int32_t>(s + 1);
+        fileCandidates(son.genotype, mothers, son.mothersIncluded, son.mothersSemiIncluded);
+        fileCandidates(son.genotype, fathers, son.fathersIncluded, son.fathersSemiIncluded);
+        records[firstRecord + s] = std::move(son);
+    };
+
+    constexpr std::size_t sonsPerBlock = 64;
+    const std::size_t blocks = (sonCount + sonsPerBlock - 1) / sonsPerBlock;
+    if (threads == 0) threads = std::max(1u, std::thread::hardware_concurrency());
+    const std::size_t workers = std::min<std::size_t>(threads, blocks);
+    if (workers <= 1) {
+        for (std::size_t s = 0; s < sonCount; ++s) searchSon(s);
+        return;
+    }
+    std::atomic<std::size_t> nextBlock{0};
+    std::exception_ptr failure;
+    std::atomic<bool> failed{false};
+    const auto work = [&] {
+        try {
+            for (std::size_t b = nextBlock++; b < blocks && !failed; b = nextBlock++) {
+                const std::size_t end = std::min(sonCount, (b + 1) * sonsPerBlock);
+                for (std::size_t s = b * sonsPerBlock; s < end; ++s) searchSon(s);
+            }
+        } catch (...) {
+            if (!failed.exchange(true)) failure = std::current_exception();
+        }
+    };
+    std::vector<std::thread> pool;
+    pool.reserve(workers - 1);
+    for (std::size_t t = 1; t < workers; ++t) {
+        try {
+            pool.emplace_back(work);
+        } catch (const std::system_error&) {
+            break;  // The threads started so far, and this one, share the work.
+        }
+    }
+    work();
+    for (std::thread& thread : pool) thread.join();
+    if (failure) std::rethrow_exception(failure);
+}
+
+}  // namespace parentmatch

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "input/genotype_table.hpp"
+#include "matching/genotype.hpp"
+
+namespace parentmatch {
+
+// Checks that the tables can be analysed, sets the locus count L of both from
+// the first sons row, and appends one SonRecord per sons row, in table order,
+// with every mother and father that passes an inclusion test filed in his four
+// lists. Throws FatalError on an empty table or a row of the wrong length.
+// `threads` 0 means one per hardware thread; the result is the same for any.
+void findCandidateParents(GenotypeTable& parents, GenotypeTable& sons,
+                          std::vector<SonRecord>& records, std::int32_t radius,
+                          unsigned threads = 0);
+
+}  // namespace parentmatch

@@ -1,0 +1,88 @@
+#include "reports/family_report.hpp"
+
+#include <fstream>
+#include <string>
+#include <unordered_set>
+
+#include "reports/parent_report.hpp"
+#include "reports/text_writer.hpp"
+
+namespace parentmatch {
+
+namespace {
+
+void writeGenotypeLine(TextWriter& out, const GenotypedRecord& record) {
+    for (const Locus& locus : record.genotype.loci) {
+        out << locus.first << ' ' << locus.second << ' ';
+    }
+}
+
+std::size_t countFamilySons(const std::vector<Family>& families) {
+    std::unordered_set<std::int32_t> ids;
+    for (const Family& family : families) ids.insert(family.son->id);
+    return ids.size();
+}
+
+}  // namespace
+
+void writeFamilyReport(std::ostream& familyStream, std::ostream& genotypeStream,
+                       const std::vector<Family>& families) {
+    TextWriter table(familyStream);
+    TextWriter genotypes(genotypeStream);
+
+    const std::size_t sonCount = countFamilySons(families);
+    if (sonCount != 0) {
+        const SonRecord& firstSon = *families.front().son;
+        table << static_cast<std::int32_t>(sonCount) << " sons with assigned family (R ="
+              << firstSon.genotype.radius.first << "):" << '\n';
+    } else {
+        table << "0" << " No sons with assigned family!" << '\n';
+    }
+    table << '\n' << "SON\t\t" << "MOTHER\t" << "FATHER" << '\n' << separatorLine << '\n';
+
+    const std::string offspringRule =
+        families.empty()
+            ? std::string()
+            : std::string(17 + 10 * families.front().son->genotype.loci.size(), '_');
+
+    std::int32_t previousSon = -1;
+    for (const Family& family : families) {
+        if (family.isParentUnassigned("madre") || family.isParentUnassigned("padre")) continue;
+        const SonRecord& son = *family.son;
+        const Individual& mother = *family.mother;
+        const Individual& father = *family.father;
+
+        std::string sonLabel;
+        if (son.id != previousSon) {
+            previousSon = son.id;
+            sonLabel = intToText(son.id);
+            if (son.id > 1) table << '\n';
+            genotypes << "\nOFFSPRING ";
+            genotypes.leftAligned(son.id, 4);
+            genotypes << '\t';
+            writeGenotypeLine(genotypes, son);
+            genotypes << '\n' << offspringRule << '\n';
+        }
+        if (son.missingData || mother.missingData || father.missingData) sonLabel += '*';
+
+        table << sonLabel << "\t\t" << mother.id << "\t\t" << father.id << '\n';
+
+        genotypes << "Mother " << mother.id << "\t\t";
+        writeGenotypeLine(genotypes, mother);
+        genotypes << '\n' << "Father " << father.id << "\t\t";
+        writeGenotypeLine(genotypes, father);
+        genotypes << '\n' << '\n';
+    }
+    table.flush();
+    genotypes.flush();
+}
+
+bool writeFamilyReport(std::ostream& familyTable, const std::vector<Family>& families) {
+    std::ofstream genotypes("Famgenotypes.out", std::ios::out | std::ios::trunc);
+    writeFamilyReport(familyTable, genotypes, families);
+    if (!genotypes.is_open()) return false;
+    genotypes.close();
+    return !genotypes.fail();
+}
+
+}  // namespace parentmatch

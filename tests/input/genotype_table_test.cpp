@@ -1,0 +1,155 @@
+#include "input/genotype_table.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "driver/fatal_error.hpp"
+
+namespace parentmatch {
+namespace {
+
+using Row = std::vector<std::int32_t>;
+
+constexpr std::int32_t int32Max = std::numeric_limits<std::int32_t>::max();
+constexpr std::int32_t int32Min = std::numeric_limits<std::int32_t>::min();
+
+GenotypeTable parse(const std::string& content) {
+    return parseGenotypeTable(content, "sons.PRO", -99, "#");
+}
+
+struct LineCase {
+    const char* name;
+    std::string content;
+    std::vector<Row> rows;
+    std::vector<bool> missing;
+};
+
+void PrintTo(const LineCase& c, std::ostream* out) { *out << c.name; }
+
+class ReaderAccepts : public ::testing::TestWithParam<LineCase> {};
+
+TEST_P(ReaderAccepts, StoresRowsAndMissingBits) {
+    const LineCase& c = GetParam();
+    const GenotypeTable table = parse(c.content);
+    EXPECT_EQ(c.rows, table.rows());
+    ASSERT_EQ(c.missing.size(), table.rowCount());
+    for (std::size_t i = 0; i < c.missing.size(); ++i) {
+        EXPECT_EQ(c.missing[i], table.rowHasMissingValue(i)) << "row " << i;
+    }
+    EXPECT_EQ(0, table.locusCount());
+}
+
+const std::string nul(1, '\0');
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, ReaderAccepts,
+    ::testing::Values(
+        LineCase{"EmptyFile", "", {}, {}},
+        LineCase{"OnlyBlankAndCommentLines", "\n  \t\n# note\n\r\n", {}, {}},
+        LineCase{"LastLineWithoutFeed", "152 160\n170 174", {{152, 160}, {170, 174}}, {0, 0}},
+        LineCase{"CrLfLikeLf", "152 160\r\n170 174\r\n", {{152, 160}, {170, 174}}, {0, 0}},
+        LineCase{"BlanksAnywhere", " \t152 \t  160\t \n", {{152, 160}}, {0}},
+        LineCase{"ValuesBeforeMarkerDropped", "12 34 #x\n5 6\n", {{5, 6}}, {0}},
+        LineCase{"MarkerInsideValue", "12#34\n", {}, {}},
+        LineCase{"MarkerBeforeZero", "#0\n", {}, {}},
+        LineCase{"ZeroBeforeMarkerGlued", "0#\n", {}, {}},
+        LineCase{"LeadingNumberIsRead", "12abc 7 3.7 1e5 +152\n", {{12, 7, 3, 1, 152}}, {0}},
+        LineCase{"MissingCodeSetsBit", "-99 150\n150 160\n", {{-99, 150}, {150, 160}}, {1, 0}},
+        LineCase{"BadNegativeAndNextReplaced",
+                 "152 -99 160 -7 170 174 181 183\n",
+                 {{152, -99, 160, -100000, -100000, 174, 181, 183}},
+                 {1}},
+        LineCase{"ReplacementCarriesOnlyOnce", "-5 150 160\n", {{-100000, -100000, 160}}, {0}},
+        LineCase{"TwoBadValuesInARow",
+                 "-5 -7 150 160\n",
+                 {{-100000, -100000, -100000, 160}},
+                 {0}},
+        LineCase{"ReplacedMissingCodeSetsNoBit", "-5 -99 160\n", {{-100000, -100000, 160}}, {0}},
+        LineCase{"CarryEndsWithTheLine", "150 -5\n150 160\n", {{150, -100000}, {150, 160}}, {0, 0}},
+        LineCase{"ClampedHigh", "99999999999 5\n", {{int32Max, 5}}, {0}},
+        LineCase{"ClampedLowIsABadValue", "-99999999999 5 6\n", {{-100000, -100000, 6}}, {0}},
+        LineCase{"Int32Limits", "2147483647 -2147483648 7\n", {{int32Max, -100000, -100000}}, {0}},
+        LineCase{"NulBeforeMarkerIsAComment", "12" + nul + "#x\n5 6\n", {{5, 6}}, {0}},
+        LineCase{"LeadingCSpaceInsideValue", "\v5 \f6 \r7\n", {{5, 6, 7}}, {0}},
+        LineCase{"FinalCarriageReturnWithoutFeed", "5 6\r", {{5, 6}}, {0}},
+        LineCase{"CarriageReturnsAloneMakeOneLine", "5\r6 7\r8\n", {{5, 7}}, {0}},
+        LineCase{"RowsOfDifferentLengths", "1 2 3\n4\n", {{1, 2, 3}, {4}}, {0, 0}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct RejectCase {
+    const char* name;
+    std::string content;
+    std::string diagnostic;
+};
+
+void PrintTo(const RejectCase& c, std::ostream* out) { *out << c.name; }
+
+class ReaderRejects : public ::testing::TestWithParam<RejectCase> {};
+
+TEST_P(ReaderRejects, WithTheConversionMessageAndTheLine) {
+    const RejectCase& c = GetParam();
+    try {
+        parse(c.content);
+        FAIL() << "no error";
+    } catch (const FatalError& error) {
+        EXPECT_EQ(std::string(conversionFailureText), error.text());
+        EXPECT_EQ(FatalDestination::StandardOutput, error.destination());
+        EXPECT_EQ(1, error.status());
+        EXPECT_EQ(c.diagnostic, error.diagnostic());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, ReaderRejects,
+    ::testing::Values(
+        RejectCase{"Word", "5 6\n# c\nabc 7\n", "sons.PRO:3: \"abc\" is not an allele size"},
+        RejectCase{"Zero", "0\n", "sons.PRO:1: \"0\" is not an allele size"},
+        RejectCase{"ZeroBeforeMarker", "0 #\n", "sons.PRO:1: \"0\" is not an allele size"},
+        RejectCase{"WordBeforeMarker", "abc #\n", "sons.PRO:1: \"abc\" is not an allele size"},
+        RejectCase{"NegativeZero", "5 -0\n", "sons.PRO:1: \"-0\" is not an allele size"},
+        RejectCase{"LoneSign", "5 +\n", "sons.PRO:1: \"+\" is not an allele size"},
+        RejectCase{"LoneVerticalTab", "5 \v\n", "sons.PRO:1: \"\\x0b\" is not an allele size"},
+        RejectCase{"NulStartsAValue", nul + "5\n", "sons.PRO:1: \"\\x005\" is not an allele size"},
+        RejectCase{"NulBeforeValue", nul + " 12\n", "sons.PRO:1: \"\\x00\" is not an allele size"},
+        RejectCase{"CarriageReturnLeftByDoubleCr", "5 6\n\r\r\n",
+                   "sons.PRO:2: \"\\x0d\" is not an allele size"},
+        RejectCase{"NonUtf8Bytes", "5 \xff\xfe\n", "sons.PRO:1: \"\\xff\\xfe\" is not an allele size"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ConvertValueText, FollowsTheCLibraryRule) {
+    EXPECT_EQ(152, convertValueText("+152"));
+    EXPECT_EQ(-7, convertValueText("-7x"));
+    EXPECT_EQ(int32Max, convertValueText("2147483648"));
+    EXPECT_EQ(int32Min, convertValueText("-2147483649"));
+    EXPECT_EQ(int32Max, convertValueText("99999999999999999999999999"));
+    EXPECT_EQ(0, convertValueText("- 5"));
+    EXPECT_EQ(12, convertValueText(std::string("12") + nul + "9"));
+}
+
+TEST(GenotypeTable, KeepsTheLineOfEachRow) {
+    const GenotypeTable table = parse("# header\n\n1 2\n\n3 4\n");
+    ASSERT_EQ(2u, table.rowCount());
+    EXPECT_EQ(3u, table.lineNumber(0));
+    EXPECT_EQ(5u, table.lineNumber(1));
+}
+
+TEST(ReadGenotypeTable, NamesTheFileWhenItCannotBeFound) {
+    try {
+        readGenotypeTable("no-such-file.PAR", -99, "#");
+        FAIL() << "no error";
+    } catch (const FatalError& error) {
+        EXPECT_EQ("can not find no-such-file.PAR input file\n", error.text());
+        EXPECT_EQ(1, error.status());
+    }
+}
+
+TEST(ReadGenotypeTable, RefusesADirectory) {
+    EXPECT_THROW(readGenotypeTable(".", -99, "#"), FatalError);
+}
+
+}  // namespace
+}  // namespace parentmatch

@@ -1,0 +1,118 @@
+#include "support/program_run.hpp"
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <stdexcept>
+
+namespace parentmatch::testing {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string shellQuoted(const std::string& text) {
+    std::string quoted = "'";
+    for (const char c : text) {
+        if (c == '\'') {
+            quoted += "'\\''";
+        } else {
+            quoted += c;
+        }
+    }
+    return quoted + "'";
+}
+
+fs::path uniqueTemporaryPath(const std::string& prefix) {
+    static std::mt19937_64 generator{std::random_device{}()};
+    for (;;) {
+        const fs::path candidate = fs::temp_directory_path() /
+                                   (prefix + std::to_string(::getpid()) + "-" +
+                                    std::to_string(generator() % 1000000000));
+        std::error_code error;
+        if (fs::create_directory(candidate, error)) return candidate;
+        if (error) throw std::runtime_error("cannot create " + candidate.string());
+    }
+}
+
+void writeBytes(const fs::path& path, const std::string& content) {
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    file.write(content.data(), static_cast<std::streamsize>(content.size()));
+    file.close();
+    if (!file) throw std::runtime_error("cannot write " + path.string());
+}
+
+}  // namespace
+
+std::string readFile(const fs::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    if (!file) throw std::runtime_error("cannot read " + path.string());
+    std::ostringstream content;
+    content << file.rdbuf();
+    return content.str();
+}
+
+ScratchDirectory::ScratchDirectory() : path_(uniqueTemporaryPath("parentmatch-test-")) {}
+
+ScratchDirectory::~ScratchDirectory() {
+    std::error_code error;
+    fs::remove_all(path_, error);
+}
+
+void ScratchDirectory::write(const std::string& name, const std::string& content) const {
+    writeBytes(path_ / name, content);
+}
+
+std::string ScratchDirectory::read(const std::string& name) const { return readFile(path_ / name); }
+
+bool ScratchDirectory::exists(const std::string& name) const {
+    return fs::exists(fs::symlink_status(path_ / name));
+}
+
+std::vector<std::string> ScratchDirectory::entries() const {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(path_)) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+ProgramResult runProgram(const fs::path& program, const ProgramRun& run) {
+    // The captured streams live outside the working directory, so they never
+    // show among the files the program leaves.
+    const ScratchDirectory capture;
+    writeBytes(capture.path() / "stdin", run.input);
+    std::string command = "cd " + shellQuoted(run.workingDirectory.string()) + " && ";
+    if (run.unprivileged) {
+        fs::permissions(capture.path(), fs::perms::all);
+        command += "setpriv --reuid=65534 --regid=65534 --clear-groups ";
+    }
+    command += shellQuoted(program.string());
+    for (const std::string& argument : run.arguments) {
+        command += ' ';
+        command += shellQuoted(argument);
+    }
+    const auto redirect = [&command, &capture](const char* operation, const char* name) {
+        command += operation;
+        command += shellQuoted((capture.path() / name).string());
+    };
+    redirect(" < ", "stdin");
+    redirect(" > ", "stdout");
+    redirect(" 2> ", "stderr");
+    const int raw = std::system(command.c_str());
+    ProgramResult result;
+    result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    result.out = readFile(capture.path() / "stdout");
+    result.err = readFile(capture.path() / "stderr");
+    return result;
+}
+
+fs::path parentmatchProgram() { return PARENTMATCH_EXE; }
+
+}  // namespace parentmatch::testing
