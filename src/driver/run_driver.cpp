@@ -22,6 +22,14 @@ namespace {
 constexpr std::int32_t tableMissingValueCode = -99;
 const std::string commentMarker = "#";
 
+bool closedCleanly(std::ofstream& file) {
+    if (!file.is_open()) return false;
+    file.close();
+    return !file.fail();
+}
+
+}  // namespace
+
 void reportFatal(const FatalError& error, Console console) {
     if (!error.diagnostic().empty()) console.err << "parentmatch: " << error.diagnostic() << '\n';
     if (error.destination() == FatalDestination::ErrorLog) {
@@ -33,14 +41,6 @@ void reportFatal(const FatalError& error, Console console) {
     }
     console.out.flush();
 }
-
-bool closedCleanly(std::ofstream& file) {
-    if (!file.is_open()) return false;
-    file.close();
-    return !file.fail();
-}
-
-}  // namespace
 
 std::int32_t readRadius(std::istream& in) {
     using Traits = std::istream::traits_type;

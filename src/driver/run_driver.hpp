@@ -26,6 +26,13 @@ struct Console {
     std::ostream& err;
 };
 
+class FatalError;
+
+// Writes a fatal error where it belongs: its text to `console.out`, or to
+// "ErrLog.txt" in the current directory; its diagnostic as a line on
+// `console.err`.
+void reportFatal(const FatalError& error, Console console);
+
 // The whole run in the current directory: reads "parents.PAR" and "sons.PRO",
 // writes "Parent.out", "Fam.out" and "Famgenotypes.out". Returns the exit status.
 int runDriver(const RunSettings& settings, Console console);
