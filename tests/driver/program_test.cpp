@@ -1,0 +1,342 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/program_run.hpp"
+
+namespace parentmatch {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::parentmatchProgram;
+using testing::ProgramResult;
+using testing::ProgramRun;
+using testing::readFile;
+using testing::runProgram;
+using testing::ScratchDirectory;
+
+const std::string prompt = "Input the radius value (0, 2, 4, 6,8 ...): ";
+const std::string done = "\nDONE\n";
+const std::string conversionMessage =
+    "There was a problem reading the input file. Check it is a plain text file and there are "
+    "number instead of text inside.";
+const char* const reportNames[] = {"Parent.out", "Fam.out", "Famgenotypes.out"};
+
+const fs::path smallData = fs::path(PARENTMATCH_TEST_DATA) / "small";
+const fs::path shrimpData = fs::path(PARENTMATCH_EXAMPLES) / "penaeus_monodon";
+
+ProgramResult run(const ScratchDirectory& directory, const std::string& input = "2\n",
+                  bool unprivileged = false) {
+    ProgramRun request;
+    request.workingDirectory = directory.path();
+    request.input = input;
+    request.unprivileged = unprivileged;
+    return runProgram(parentmatchProgram(), request);
+}
+
+void copyTables(const ScratchDirectory& directory, const fs::path& from) {
+    directory.write("parents.PAR", readFile(from / "parents.PAR"));
+    directory.write("sons.PRO", readFile(from / "sons.PRO"));
+}
+
+std::vector<std::string> withTables(std::vector<std::string> names) {
+    names.push_back("parents.PAR");
+    names.push_back("sons.PRO");
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+TEST(ProgramTest, SmallDataSetGivesTheCheckedReports) {
+    ScratchDirectory directory;
+    copyTables(directory, smallData);
+    const ProgramResult result = run(directory);
+    EXPECT_EQ(prompt + done, result.out);
+    EXPECT_EQ("", result.err);
+    EXPECT_EQ(0, result.status);
+    EXPECT_EQ(withTables({"Fam.out", "Famgenotypes.out", "Parent.out"}), directory.entries());
+    for (const char* name : reportNames) {
+        EXPECT_EQ(readFile(smallData / name), directory.read(name)) << name;
+    }
+}
+
+// The families of Fam.out as (son, mother, father).
+std::vector<std::vector<int>> familiesOf(const std::string& table) {
+    std::istringstream lines(table);
+    std::string line;
+    for (int i = 0; i < 4; ++i) std::getline(lines, line);
+    std::vector<std::vector<int>> families;
+    int son = 0;
+    while (std::getline(lines, line)) {
+        if (line.empty()) continue;
+        const auto gap = line.find("\t\t");
+        const auto secondGap = line.find("\t\t", gap + 2);
+        std::string label = line.substr(0, gap);
+        if (!label.empty() && label.back() == '*') label.pop_back();
+        if (!label.empty()) son = std::stoi(label);
+        families.push_back({son, std::stoi(line.substr(gap + 2, secondGap - gap - 2)),
+                            std::stoi(line.substr(secondGap + 2))});
+    }
+    return families;
+}
+
+TEST(ProgramTest, ShrimpExampleFindsTheKnownParents) {
+    ScratchDirectory directory;
+    copyTables(directory, shrimpData);
+    const ProgramResult result = run(directory);
+    EXPECT_EQ(prompt + done, result.out);
+    EXPECT_EQ(0, result.status);
+    EXPECT_EQ(withTables({"Fam.out", "Famgenotypes.out", "Parent.out"}), directory.entries());
+    EXPECT_EQ(0u, directory.read("Parent.out").find("Radius = 2\n\nSONS\t\t"));
+
+    const std::string table = directory.read("Fam.out");
+    EXPECT_EQ(0u, table.find("58 sons with assigned family (R =2):\n"));
+    std::istringstream truth(readFile(shrimpData / "truth.tsv"));
+    std::string line;
+    std::getline(truth, line);
+    std::vector<std::vector<int>> known;
+    while (std::getline(truth, line)) {
+        std::istringstream fields(line);
+        int son = 0, original = 0, mother = 0, father = 0;
+        fields >> son >> original >> mother >> father;
+        known.push_back({son, mother, father});
+    }
+    // At radius 2 every family found is the true one; one son has none.
+    const auto families = familiesOf(table);
+    ASSERT_EQ(58u, families.size());
+    for (const auto& family : families) {
+        EXPECT_EQ(known[static_cast<std::size_t>(family[0] - 1)], family);
+    }
+    EXPECT_NE(std::string::npos, directory.read("Famgenotypes.out").find("\nOFFSPRING 59  \t"));
+}
+
+struct FatalCase {
+    const char* name;
+    const char* parents;  // nullptr: no such file
+    const char* sons;     // nullptr: no such file; "/": a directory
+    std::string out;
+    std::string errPart;
+};
+
+void PrintTo(const FatalCase& c, std::ostream* out) { *out << c.name; }
+
+class ProgramRefuses : public ::testing::TestWithParam<FatalCase> {};
+
+TEST_P(ProgramRefuses, BeforeAnyReportIsOpened) {
+    const FatalCase& c = GetParam();
+    ScratchDirectory directory;
+    std::vector<std::string> present = {"Fam.out"};
+    if (c.parents != nullptr) {
+        directory.write("parents.PAR", c.parents);
+        present.push_back("parents.PAR");
+    }
+    if (c.sons != nullptr) {
+        if (std::string(c.sons) == "/") {
+            fs::create_directory(directory.path() / "sons.PRO");
+        } else {
+            directory.write("sons.PRO", c.sons);
+        }
+        present.push_back("sons.PRO");
+    }
+    // A report left by an earlier run is neither emptied nor replaced.
+    directory.write("Fam.out", "old report\n");
+    std::sort(present.begin(), present.end());
+
+    const ProgramResult result = run(directory);
+    EXPECT_EQ(prompt + c.out, result.out);
+    EXPECT_EQ(1, result.status);
+    EXPECT_NE(std::string::npos, result.err.find(c.errPart)) << result.err;
+    EXPECT_EQ(present, directory.entries());
+    EXPECT_EQ("old report\n", directory.read("Fam.out"));
+}
+
+const char* const goodParents = "100 104 200 210 1001\n100 104 200 210 2001\n";
+const char* const goodSons = "100 104 200 210\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Inputs, ProgramRefuses,
+    ::testing::Values(
+        FatalCase{"NoTablesAtAll", nullptr, nullptr, "can not find parents.PAR input file\n",
+                  "parents.PAR"},
+        FatalCase{"MissingParents", nullptr, goodSons, "can not find parents.PAR input file\n",
+                  "parents.PAR"},
+        FatalCase{"MissingSons", goodParents, nullptr, "can not find sons.PRO input file\n",
+                  "sons.PRO"},
+        FatalCase{"SonsIsADirectory", goodParents, "/", "can not find sons.PRO input file\n",
+                  "sons.PRO"},
+        FatalCase{"TextInParentsBeforeSonsAreOpened", "100 104 200 210 1001\n# x\nabc 1 2 3 4\n",
+                  nullptr, conversionMessage, "parents.PAR:3: \"abc\" is not an allele size"},
+        FatalCase{"ZeroInSons", goodParents, "\n100 104 200 210\n100 0 # why\n",
+                  conversionMessage, "sons.PRO:3: \"0\""},
+        FatalCase{"EmptyParents", "# nobody\n", goodSons, "EMPTY PARENTS FILE\n", ""},
+        FatalCase{"EmptySons", goodParents, "\n\n", "EMPTY SONS FILE\n", ""},
+        FatalCase{"OddSonsRow", goodParents, "100 104 200\n",
+                  "WRONG NUMBER OF COLUMNS IN SONS FILE\n", "sons.PRO:1"},
+        FatalCase{"ShortSonsRow", goodParents, "100 104 200 210\n\n100 104 200\n",
+                  "WRONG NUMBER OF COLUMNS IN SONS FILE\n", "sons.PRO:3: 3 values, expected 4"},
+        FatalCase{"LongParentsRow", "100 104 200 210 1001\n100 104 200 210 5 2001\n", goodSons,
+                  "WRONG NUMBER OF COLUMNS IN PARENTS FILE\n",
+                  "parents.PAR:2: 6 values, expected 5"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ProgramTest, RadiusIsReadLeniently) {
+    const struct {
+        const char* input;
+        const char* radius;
+    } cases[] = {{"", "0"},
+                 {"word\n", "0"},
+                 {"4abc\n", "4"},
+                 {" \n\t\n 7 9\n", "7"},
+                 {"+5\n", "5"},
+                 {"-3\n", "-3"},
+                 {"99999999999\n", "2147483647"},
+                 {"-99999999999\n", "-2147483648"}};
+    for (const auto& c : cases) {
+        ScratchDirectory directory;
+        copyTables(directory, smallData);
+        const ProgramResult result = run(directory, c.input);
+        EXPECT_EQ(prompt + done, result.out) << c.input;
+        EXPECT_EQ(0, result.status) << c.input;
+        const std::string expected = std::string("Radius = ") + c.radius + "\n";
+        EXPECT_EQ(expected, directory.read("Parent.out").substr(0, expected.size())) << c.input;
+        // Nobody is found at a negative radius: the genotype file is created empty.
+        if (c.radius[0] == '-') {
+            EXPECT_EQ("", directory.read("Famgenotypes.out")) << c.input;
+        }
+    }
+}
+
+TEST(ProgramTest, NegativeRadiusFindsNobody) {
+    ScratchDirectory directory;
+    copyTables(directory, smallData);
+    // With nothing to write, a genotype file on a full disk is still written in full.
+    fs::create_symlink("/dev/full", directory.path() / "Famgenotypes.out");
+    const ProgramResult result = run(directory, "-3\n");
+    EXPECT_EQ(prompt + done, result.out);
+    EXPECT_EQ(0, result.status);
+    const std::string separator(65, '-');
+    EXPECT_EQ("Radius = -3\n\nSONS\t\tMOTHERS\t\t\t\tFATHERS\t\n" + separator + "\n",
+              directory.read("Parent.out"));
+    EXPECT_EQ("0 No sons with assigned family!\n\nSON\t\tMOTHER\tFATHER\n" + separator + "\n",
+              directory.read("Fam.out"));
+    EXPECT_TRUE(fs::is_symlink(directory.path() / "Famgenotypes.out"));
+}
+
+enum class Obstacle { Directory, FullDevice };
+
+void placeObstacle(const ScratchDirectory& directory, const std::string& name, Obstacle obstacle) {
+    if (obstacle == Obstacle::Directory) {
+        fs::create_directory(directory.path() / name);
+    } else {
+        fs::create_symlink("/dev/full", directory.path() / name);
+    }
+}
+
+TEST(ProgramTest, AReportThatCannotBeWrittenCostsTheOthersNothing) {
+    for (const Obstacle obstacle : {Obstacle::Directory, Obstacle::FullDevice}) {
+        for (const char* blocked : reportNames) {
+            const std::string what = std::string(blocked) +
+                                     (obstacle == Obstacle::Directory ? " directory" : " full");
+            ScratchDirectory directory;
+            copyTables(directory, smallData);
+            placeObstacle(directory, blocked, obstacle);
+            const ProgramResult result = run(directory);
+            EXPECT_EQ(prompt + "can not write " + blocked + " output file\n", result.out) << what;
+            EXPECT_EQ(1, result.status) << what;
+            for (const char* name : reportNames) {
+                if (std::string(name) == blocked) continue;
+                EXPECT_EQ(readFile(smallData / name), directory.read(name)) << what << ": " << name;
+            }
+            // Written in place: the obstacle itself is not replaced.
+            if (obstacle == Obstacle::Directory) {
+                EXPECT_TRUE(fs::is_directory(directory.path() / blocked)) << what;
+            } else {
+                EXPECT_TRUE(fs::is_symlink(directory.path() / blocked)) << what;
+            }
+        }
+    }
+}
+
+TEST(ProgramTest, EveryFailedReportIsNamedInOrder) {
+    ScratchDirectory directory;
+    copyTables(directory, smallData);
+    placeObstacle(directory, "Famgenotypes.out", Obstacle::Directory);
+    placeObstacle(directory, "Fam.out", Obstacle::FullDevice);
+    placeObstacle(directory, "Parent.out", Obstacle::FullDevice);
+    const ProgramResult result = run(directory);
+    EXPECT_EQ(prompt + "can not write Parent.out output file\n" +
+                  "can not write Fam.out output file\n" +
+                  "can not write Famgenotypes.out output file\n",
+              result.out);
+    EXPECT_EQ(1, result.status);
+}
+
+TEST(ProgramTest, LongerOldReportsAreReplacedWhole) {
+    ScratchDirectory directory;
+    copyTables(directory, smallData);
+    for (const char* name : reportNames) directory.write(name, std::string(100000, 'x') + "\n");
+    const ProgramResult result = run(directory);
+    EXPECT_EQ(prompt + done, result.out);
+    EXPECT_EQ(0, result.status);
+    for (const char* name : reportNames) {
+        EXPECT_EQ(readFile(smallData / name), directory.read(name)) << name;
+    }
+}
+
+// Root ignores file permissions, so these run the program as an unprivileged user.
+class UnprivilegedProgramTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (::geteuid() != 0) GTEST_SKIP() << "needs root to run the program as another user";
+        if (::access("/usr/bin/setpriv", X_OK) != 0 && ::access("/bin/setpriv", X_OK) != 0) {
+            GTEST_SKIP() << "needs setpriv to run the program as another user";
+        }
+        fs::permissions(directory_.path(), fs::perms::all);
+        copyTables(directory_, smallData);
+    }
+
+    void makeReadOnly(const std::string& name) {
+        fs::permissions(directory_.path() / name, fs::perms::owner_read | fs::perms::group_read |
+                                                      fs::perms::others_read);
+    }
+
+    ScratchDirectory directory_;
+};
+
+TEST_F(UnprivilegedProgramTest, ReadOnlyTablesAreRead) {
+    makeReadOnly("parents.PAR");
+    makeReadOnly("sons.PRO");
+    const ProgramResult result = run(directory_, "2\n", true);
+    EXPECT_EQ(prompt + done, result.out);
+    EXPECT_EQ(0, result.status);
+    for (const char* name : reportNames) {
+        EXPECT_EQ(readFile(smallData / name), directory_.read(name)) << name;
+    }
+}
+
+TEST_F(UnprivilegedProgramTest, UnreadableTableCannotBeFound) {
+    fs::permissions(directory_.path() / "sons.PRO", fs::perms::owner_write);
+    const ProgramResult result = run(directory_, "2\n", true);
+    EXPECT_EQ(prompt + "can not find sons.PRO input file\n", result.out);
+    EXPECT_EQ(1, result.status);
+    EXPECT_NE(std::string::npos, result.err.find("sons.PRO")) << result.err;
+    EXPECT_EQ(withTables({}), directory_.entries());
+}
+
+TEST_F(UnprivilegedProgramTest, ReadOnlyParentReportIsLeftAndReported) {
+    directory_.write("Parent.out", "kept\n");
+    makeReadOnly("Parent.out");
+    const ProgramResult result = run(directory_, "2\n", true);
+    EXPECT_EQ(prompt + "can not write Parent.out output file\n", result.out);
+    EXPECT_EQ(1, result.status);
+    EXPECT_EQ("kept\n", directory_.read("Parent.out"));
+    EXPECT_EQ(readFile(smallData / "Fam.out"), directory_.read("Fam.out"));
+    EXPECT_EQ(readFile(smallData / "Famgenotypes.out"), directory_.read("Famgenotypes.out"));
+}
+
+}  // namespace
+}  // namespace parentmatch
