@@ -16,7 +16,7 @@ using testing::ScratchDirectory;
 // Runs the test body inside a scratch directory, as the program runs in its
 // current directory.
 class FatalReportTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         previous_ = std::filesystem::current_path();
         std::filesystem::current_path(directory_.path());
@@ -28,7 +28,7 @@ protected:
     std::ostringstream out_;
     std::ostringstream err_;
 
-private:
+  private:
     std::filesystem::path previous_;
 };
 

@@ -159,28 +159,29 @@ const char* const goodSons = "100 104 200 210\n";
 
 INSTANTIATE_TEST_SUITE_P(
     Inputs, ProgramRefuses,
-    ::testing::Values(
-        FatalCase{"NoTablesAtAll", nullptr, nullptr, "can not find parents.PAR input file\n",
-                  "parents.PAR"},
-        FatalCase{"MissingParents", nullptr, goodSons, "can not find parents.PAR input file\n",
-                  "parents.PAR"},
-        FatalCase{"MissingSons", goodParents, nullptr, "can not find sons.PRO input file\n",
-                  "sons.PRO"},
-        FatalCase{"SonsIsADirectory", goodParents, "/", "can not find sons.PRO input file\n",
-                  "sons.PRO"},
-        FatalCase{"TextInParentsBeforeSonsAreOpened", "100 104 200 210 1001\n# x\nabc 1 2 3 4\n",
-                  nullptr, conversionMessage, "parents.PAR:3: \"abc\" is not an allele size"},
-        FatalCase{"ZeroInSons", goodParents, "\n100 104 200 210\n100 0 # why\n",
-                  conversionMessage, "sons.PRO:3: \"0\""},
-        FatalCase{"EmptyParents", "# nobody\n", goodSons, "EMPTY PARENTS FILE\n", ""},
-        FatalCase{"EmptySons", goodParents, "\n\n", "EMPTY SONS FILE\n", ""},
-        FatalCase{"OddSonsRow", goodParents, "100 104 200\n",
-                  "WRONG NUMBER OF COLUMNS IN SONS FILE\n", "sons.PRO:1"},
-        FatalCase{"ShortSonsRow", goodParents, "100 104 200 210\n\n100 104 200\n",
-                  "WRONG NUMBER OF COLUMNS IN SONS FILE\n", "sons.PRO:3: 3 values, expected 4"},
-        FatalCase{"LongParentsRow", "100 104 200 210 1001\n100 104 200 210 5 2001\n", goodSons,
-                  "WRONG NUMBER OF COLUMNS IN PARENTS FILE\n",
-                  "parents.PAR:2: 6 values, expected 5"}),
+    ::testing::Values(FatalCase{"NoTablesAtAll", nullptr, nullptr,
+                                "can not find parents.PAR input file\n", "parents.PAR"},
+                      FatalCase{"MissingParents", nullptr, goodSons,
+                                "can not find parents.PAR input file\n", "parents.PAR"},
+                      FatalCase{"MissingSons", goodParents, nullptr,
+                                "can not find sons.PRO input file\n", "sons.PRO"},
+                      FatalCase{"SonsIsADirectory", goodParents, "/",
+                                "can not find sons.PRO input file\n", "sons.PRO"},
+                      FatalCase{"TextInParentsBeforeSonsAreOpened",
+                                "100 104 200 210 1001\n# x\nabc 1 2 3 4\n", nullptr,
+                                conversionMessage, "parents.PAR:3: \"abc\" is not an allele size"},
+                      FatalCase{"ZeroInSons", goodParents, "\n100 104 200 210\n100 0 # why\n",
+                                conversionMessage, "sons.PRO:3: \"0\""},
+                      FatalCase{"EmptyParents", "# nobody\n", goodSons, "EMPTY PARENTS FILE\n", ""},
+                      FatalCase{"EmptySons", goodParents, "\n\n", "EMPTY SONS FILE\n", ""},
+                      FatalCase{"OddSonsRow", goodParents, "100 104 200\n",
+                                "WRONG NUMBER OF COLUMNS IN SONS FILE\n", "sons.PRO:1"},
+                      FatalCase{"ShortSonsRow", goodParents, "100 104 200 210\n\n100 104 200\n",
+                                "WRONG NUMBER OF COLUMNS IN SONS FILE\n",
+                                "sons.PRO:3: 3 values, expected 4"},
+                      FatalCase{"LongParentsRow", "100 104 200 210 1001\n100 104 200 210 5 2001\n",
+                                goodSons, "WRONG NUMBER OF COLUMNS IN PARENTS FILE\n",
+                                "parents.PAR:2: 6 values, expected 5"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ProgramTest, RadiusIsReadLeniently) {
@@ -239,8 +240,8 @@ void placeObstacle(const ScratchDirectory& directory, const std::string& name, O
 TEST(ProgramTest, AReportThatCannotBeWrittenCostsTheOthersNothing) {
     for (const Obstacle obstacle : {Obstacle::Directory, Obstacle::FullDevice}) {
         for (const char* blocked : reportNames) {
-            const std::string what = std::string(blocked) +
-                                     (obstacle == Obstacle::Directory ? " directory" : " full");
+            const std::string what =
+                std::string(blocked) + (obstacle == Obstacle::Directory ? " directory" : " full");
             ScratchDirectory directory;
             copyTables(directory, smallData);
             placeObstacle(directory, blocked, obstacle);
@@ -289,7 +290,7 @@ TEST(ProgramTest, LongerOldReportsAreReplacedWhole) {
 
 // Root ignores file permissions, so these run the program as an unprivileged user.
 class UnprivilegedProgramTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         if (::geteuid() != 0) GTEST_SKIP() << "needs root to run the program as another user";
         if (::access("/usr/bin/setpriv", X_OK) != 0 && ::access("/bin/setpriv", X_OK) != 0) {
@@ -300,8 +301,8 @@ protected:
     }
 
     void makeReadOnly(const std::string& name) {
-        fs::permissions(directory_.path() / name, fs::perms::owner_read | fs::perms::group_read |
-                                                      fs::perms::others_read);
+        fs::permissions(directory_.path() / name,
+                        fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
     }
 
     ScratchDirectory directory_;

@@ -33,7 +33,7 @@ std::vector<std::int32_t> ids(const std::vector<Individual>& list) {
 }
 
 class CandidateSearchTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { setMissingValueCode(-99); }
     void TearDown() override { setMissingValueCode(0); }
 
@@ -268,41 +268,24 @@ const std::string parentsWrong = "WRONG NUMBER OF COLUMNS IN PARENTS FILE\n";
 INSTANTIATE_TEST_SUITE_P(
     Tables, CandidateSearchRefuses,
     ::testing::Values(
-        FatalCase{"EmptyParentsBeforeEmptySons", "# only a comment\n\n", "", "EMPTY PARENTS FILE\n", ""},
+        FatalCase{"EmptyParentsBeforeEmptySons", "# only a comment\n\n", "", "EMPTY PARENTS FILE\n",
+                  ""},
         FatalCase{"EmptyParentsBeforeOddSons", "", "1 2 3\n", "EMPTY PARENTS FILE\n", ""},
         FatalCase{"EmptySons", "1 2 1001\n1 2 3 4 5\n", "#\n", "EMPTY SONS FILE\n", ""},
         FatalCase{"OddFirstSonsRow", "1 2 3 4 5 6 1001\n", "1 2 3 4 5 6 7\n", sonsWrong, ""},
         FatalCase{"OddFirstSonsRowBeforeShortParents", "1 2\n", "1 2 3\n", sonsWrong, ""},
-        FatalCase{"ShortLaterSonsRow",
-                  "1 2 3 4 1001\n",
-                  "1 2 3 4\n# note\n\n1 2 3 4\n1 2 3\n",
-                  sonsWrong,
-                  "sons.PRO:5: 3 values, expected 4"},
-        FatalCase{"LongLaterSonsRow",
-                  "1 2 3 4 1001\n",
-                  "1 2 3 4\n1 2 3 4 5 6\n",
-                  sonsWrong,
+        FatalCase{"ShortLaterSonsRow", "1 2 3 4 1001\n", "1 2 3 4\n# note\n\n1 2 3 4\n1 2 3\n",
+                  sonsWrong, "sons.PRO:5: 3 values, expected 4"},
+        FatalCase{"LongLaterSonsRow", "1 2 3 4 1001\n", "1 2 3 4\n1 2 3 4 5 6\n", sonsWrong,
                   "sons.PRO:2: 6 values, expected 4"},
-        FatalCase{"SonsCheckedBeforeParents",
-                  "1 2 3 1001\n",
-                  "1 2 3 4\n1 2\n",
-                  sonsWrong,
+        FatalCase{"SonsCheckedBeforeParents", "1 2 3 1001\n", "1 2 3 4\n1 2\n", sonsWrong,
                   "sons.PRO:2: 2 values, expected 4"},
-        FatalCase{"ShortParentsRow",
-                  "1 2 3 4 1001\n\n1 2 3 4\n",
-                  "1 2 3 4\n",
-                  parentsWrong,
+        FatalCase{"ShortParentsRow", "1 2 3 4 1001\n\n1 2 3 4\n", "1 2 3 4\n", parentsWrong,
                   "parents.PAR:3: 4 values, expected 5"},
-        FatalCase{"LongParentsRowIsNotReadAsAllele",
-                  "1 2 3 4 5 6 1001\n",
-                  "1 2 3 4\n",
-                  parentsWrong,
-                  "parents.PAR:1: 7 values, expected 5"},
-        FatalCase{"FirstBrokenParentsRowIsNamed",
-                  "1 2 3 4 1001\n1 2 3 1002\n1 2 1003\n",
-                  "1 2 3 4\n",
-                  parentsWrong,
-                  "parents.PAR:2: 4 values, expected 5"}),
+        FatalCase{"LongParentsRowIsNotReadAsAllele", "1 2 3 4 5 6 1001\n", "1 2 3 4\n",
+                  parentsWrong, "parents.PAR:1: 7 values, expected 5"},
+        FatalCase{"FirstBrokenParentsRowIsNamed", "1 2 3 4 1001\n1 2 3 1002\n1 2 1003\n",
+                  "1 2 3 4\n", parentsWrong, "parents.PAR:2: 4 values, expected 5"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The search as the rules state it: every parent measured in full by the
@@ -328,8 +311,7 @@ std::vector<SonRecord> referenceSearch(const GenotypeTable& parents, const Genot
                 } else if (son.genotype.isSemiIncluded(parent.genotype.loci, totalMatch)) {
                     parent.semiIncluded = true;
                     parent.totalMatch = totalMatch;
-                    (mothers ? son.mothersSemiIncluded : son.fathersSemiIncluded)
-                        .push_back(parent);
+                    (mothers ? son.mothersSemiIncluded : son.fathersSemiIncluded).push_back(parent);
                 }
             }
         }

@@ -19,7 +19,7 @@ constexpr std::int32_t int32Min = std::numeric_limits<std::int32_t>::min();
 using Loci = std::vector<Locus>;
 
 class GenotypeTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { setMissingValueCode(-99); }
     void TearDown() override { setMissingValueCode(0); }
 };
@@ -54,15 +54,15 @@ TEST(AlleleSpreadTest, SumsAbsoluteDifferencesOfStoredValues) {
     EXPECT_EQ(0, alleleSpreadOf({makeLocus(150, 150)}));
     EXPECT_EQ(249, alleleSpreadOf({makeLocus(-99, 150)}));
     EXPECT_EQ(0, alleleSpreadOf({makeLocus(-99, -99)}));
-    EXPECT_EQ(8 + 249 + 4, alleleSpreadOf({makeLocus(180, 172), makeLocus(150, -99),
-                                           makeLocus(200, 204)}));
+    EXPECT_EQ(8 + 249 + 4,
+              alleleSpreadOf({makeLocus(180, 172), makeLocus(150, -99), makeLocus(200, 204)}));
     EXPECT_EQ(int32Max, alleleSpreadOf({makeLocus(int32Max, unusableValue)}));
     EXPECT_EQ(int32Max, alleleSpreadOf({makeLocus(int32Max, 1), makeLocus(int32Max, 1)}));
 }
 
 TEST(RecordFromRowTest, ReadsLociInColumnOrderAndTheIdentifierAfterThem) {
-    GenotypeTable parents = parseGenotypeTable("180 172 150 -99 200 204 1500 77\n", "parents.PAR",
-                                               -99, "#");
+    GenotypeTable parents =
+        parseGenotypeTable("180 172 150 -99 200 204 1500 77\n", "parents.PAR", -99, "#");
     parents.setLocusCount(3);
     const Individual parent = individualFromRow(parents, 0);
     const Loci expected{makeLocus(180, 172), makeLocus(150, -99), makeLocus(200, 204)};
@@ -70,8 +70,8 @@ TEST(RecordFromRowTest, ReadsLociInColumnOrderAndTheIdentifierAfterThem) {
     EXPECT_EQ(1500, parent.id);
     EXPECT_EQ(8 + 249 + 4, parent.alleleSpread);
     EXPECT_EQ(Locus{}, parent.genotype.radius);
-    EXPECT_FALSE(parent.missingData || parent.included || parent.semiIncluded ||
-                 parent.inFamily || parent.totalMatch);
+    EXPECT_FALSE(parent.missingData || parent.included || parent.semiIncluded || parent.inFamily ||
+                 parent.totalMatch);
 
     GenotypeTable sons = parseGenotypeTable("180 172 150 -99 200 204\n", "sons.PRO", -99, "#");
     sons.setLocusCount(3);
@@ -91,8 +91,10 @@ TEST(CandidateListTest, SelectsByTheFirstTwoCharactersOfTheLabel) {
     const struct {
         const char* label;
         std::int32_t id;  // 0: no list
-    } cases[] = {{"MIncluded", 1}, {"MSemiIncluded", 2}, {"PIncluded", 3}, {"PSemiIncluded", 4},
-                 {"MI", 1},        {"PSx", 4},           {"M", 0},         {"mi", 0},
+    } cases[] = {{"MIncluded", 1}, {"MSemiIncluded", 2},
+                 {"PIncluded", 3}, {"PSemiIncluded", 4},
+                 {"MI", 1},        {"PSx", 4},
+                 {"M", 0},         {"mi", 0},
                  {"", 0},          {"SI", 0}};
     for (const auto& c : cases) {
         const auto& list = candidateList(son, c.label);
@@ -132,18 +134,26 @@ TEST_P(GenotypeDistanceTest, SumsSmallerAndLargerDistances) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, GenotypeDistanceTest,
     ::testing::Values(
-        DistanceCase{"OneAlleleShared", {makeLocus(100, 104)}, {makeLocus(104, 110)}, makeLocus(0, 4)},
-        DistanceCase{"SonAllelesReversed", {makeLocus(104, 100)}, {makeLocus(104, 110)}, makeLocus(0, 4)},
-        DistanceCase{"ParentAllelesReversed", {makeLocus(100, 104)}, {makeLocus(110, 104)}, makeLocus(0, 4)},
+        DistanceCase{
+            "OneAlleleShared", {makeLocus(100, 104)}, {makeLocus(104, 110)}, makeLocus(0, 4)},
+        DistanceCase{
+            "SonAllelesReversed", {makeLocus(104, 100)}, {makeLocus(104, 110)}, makeLocus(0, 4)},
+        DistanceCase{
+            "ParentAllelesReversed", {makeLocus(100, 104)}, {makeLocus(110, 104)}, makeLocus(0, 4)},
         DistanceCase{"Identical",
                      {makeLocus(100, 104), makeLocus(200, 210)},
                      {makeLocus(100, 104), makeLocus(200, 210)},
                      makeLocus(0, 0)},
-        DistanceCase{"HomozygousSon", {makeLocus(100, 100)}, {makeLocus(100, 120)}, makeLocus(0, 0)},
-        DistanceCase{"HomozygousParent", {makeLocus(100, 120)}, {makeLocus(100, 100)}, makeLocus(0, 20)},
-        DistanceCase{"NeitherShared", {makeLocus(100, 130)}, {makeLocus(103, 120)}, makeLocus(3, 10)},
-        DistanceCase{"SonMissingAllele", {makeLocus(100, -99)}, {makeLocus(300, 400)}, makeLocus(0, 0)},
-        DistanceCase{"ParentMissingAllele", {makeLocus(100, 104)}, {makeLocus(400, -99)}, makeLocus(0, 0)},
+        DistanceCase{
+            "HomozygousSon", {makeLocus(100, 100)}, {makeLocus(100, 120)}, makeLocus(0, 0)},
+        DistanceCase{
+            "HomozygousParent", {makeLocus(100, 120)}, {makeLocus(100, 100)}, makeLocus(0, 20)},
+        DistanceCase{
+            "NeitherShared", {makeLocus(100, 130)}, {makeLocus(103, 120)}, makeLocus(3, 10)},
+        DistanceCase{
+            "SonMissingAllele", {makeLocus(100, -99)}, {makeLocus(300, 400)}, makeLocus(0, 0)},
+        DistanceCase{
+            "ParentMissingAllele", {makeLocus(100, 104)}, {makeLocus(400, -99)}, makeLocus(0, 0)},
         DistanceCase{"MissingLocusSkippedOthersCount",
                      {makeLocus(-99, -99), makeLocus(100, 104)},
                      {makeLocus(150, 160), makeLocus(104, 110)},
@@ -160,10 +170,11 @@ INSTANTIATE_TEST_SUITE_P(
                      {makeLocus(int32Max, unusableValue)},
                      {makeLocus(unusableValue - 1, unusableValue - 1)},
                      makeLocus(1, int32Max)},
-        DistanceCase{"SumSaturates",
-                     {makeLocus(int32Max, int32Max), makeLocus(int32Max, int32Max)},
-                     {makeLocus(unusableValue, unusableValue), makeLocus(unusableValue, unusableValue)},
-                     makeLocus(int32Max, int32Max)},
+        DistanceCase{
+            "SumSaturates",
+            {makeLocus(int32Max, int32Max), makeLocus(int32Max, int32Max)},
+            {makeLocus(unusableValue, unusableValue), makeLocus(unusableValue, unusableValue)},
+            makeLocus(int32Max, int32Max)},
         DistanceCase{"NoLoci", {}, {}, makeLocus(0, 0)}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -177,10 +188,9 @@ TEST_F(GenotypeTest, MissingValueCodeIsReadOnEveryCall) {
 TEST_F(GenotypeTest, LocusCountMismatchIsAFatalErrorForTheErrorLog) {
     const Loci son{makeLocus(1, 2), makeLocus(3, 4), makeLocus(5, 6)};
     const Loci parent{makeLocus(1, 2), makeLocus(3, 4)};
-    for (const auto& measure : {+[](const Loci& s, const Loci& p) { return genotypeDistance(s, p); },
-                                +[](const Loci& s, const Loci& p) {
-                                    return genotypeDistanceUpTo(s, p, int32Max);
-                                }}) {
+    for (const auto& measure :
+         {+[](const Loci&s, const Loci&p) { return genotypeDistance(s, p); },
+          +[](const Loci&s, const Loci&p) { return genotypeDistanceUpTo(s, p, int32Max); }}) {
         try {
             measure(son, parent);
             ADD_FAILURE() << "no error";

@@ -73,24 +73,25 @@ TEST(FamilyReportTest, GroupsFamiliesBySonInBothFiles) {
                   "3*\t\t1010\t\t2009\n",
               written.table);
     const std::string rule(37, '_');
-    EXPECT_EQ("\n"
-              "OFFSPRING 1   \t120 124 200 204 \n" +
-                  rule +
-                  "\n"
-                  "Mother 1003\t\t120 122 200 210 \n"
-                  "Father 2001\t\t124 130 204 206 \n"
-                  "\n"
-                  "Mother 1007\t\t118 120 204 208 \n"
-                  "Father 2001\t\t124 130 204 206 \n"
-                  "\n"
-                  "\n"
-                  "OFFSPRING 3   \t126 128 200 202 \n" +
-                  rule +
-                  "\n"
-                  "Mother 1010\t\t130 132 200 212 \n"
-                  "Father 2009\t\t-99 -99 202 214 \n"
-                  "\n",
-              written.genotypes);
+    EXPECT_EQ(
+        "\n"
+        "OFFSPRING 1   \t120 124 200 204 \n" +
+            rule +
+            "\n"
+            "Mother 1003\t\t120 122 200 210 \n"
+            "Father 2001\t\t124 130 204 206 \n"
+            "\n"
+            "Mother 1007\t\t118 120 204 208 \n"
+            "Father 2001\t\t124 130 204 206 \n"
+            "\n"
+            "\n"
+            "OFFSPRING 3   \t126 128 200 202 \n" +
+            rule +
+            "\n"
+            "Mother 1010\t\t130 132 200 212 \n"
+            "Father 2009\t\t-99 -99 202 214 \n"
+            "\n",
+        written.genotypes);
 }
 
 TEST(FamilyReportTest, NoFamiliesGiveTheEmptyTableAndNoGenotypes) {
@@ -102,8 +103,8 @@ TEST(FamilyReportTest, NoFamiliesGiveTheEmptyTableAndNoGenotypes) {
 TEST(FamilyReportTest, FirstGroupOfALaterSonIsPrecededByAnEmptyLine) {
     const auto m = parent(1001, {makeLocus(1, 2)});
     const auto f = parent(2001, {makeLocus(3, 4)});
-    const Written written =
-        report({family(son(2, {makeLocus(1, 3)}, 0), m, f), family(son(4, {makeLocus(2, 4)}, 0), m, f)});
+    const Written written = report(
+        {family(son(2, {makeLocus(1, 3)}, 0), m, f), family(son(4, {makeLocus(2, 4)}, 0), m, f)});
     EXPECT_EQ("2 sons with assigned family (R =0):\n" + header +
                   "\n2\t\t1001\t\t2001\n"
                   "\n4\t\t1001\t\t2001\n",
@@ -126,9 +127,9 @@ TEST(FamilyReportTest, MarksEveryLineOfAFamilyWithAMissingMember) {
     const auto mMissing = parent(1002, {makeLocus(-99, 2)}, true);
     const auto f = parent(2001, {makeLocus(3, 4)});
     const auto fMissing = parent(2002, {makeLocus(3, -99)}, true);
-    const Written written = report({family(plain, m, f), family(plain, mMissing, f),
-                                    family(plain, m, fMissing), family(plain, m, f),
-                                    family(marked, m, f), family(marked, m, f)});
+    const Written written =
+        report({family(plain, m, f), family(plain, mMissing, f), family(plain, m, fMissing),
+                family(plain, m, f), family(marked, m, f), family(marked, m, f)});
     EXPECT_EQ("2 sons with assigned family (R =2):\n" + header +
                   "1\t\t1001\t\t2001\n"
                   "*\t\t1002\t\t2001\n"
@@ -146,20 +147,20 @@ TEST(FamilyReportTest, SonNumberFillsFourCharactersOrIsWrittenWhole) {
     const struct {
         std::int32_t id;
         const char* heading;
-    } cases[] = {{7, "OFFSPRING 7   \t"},       {42, "OFFSPRING 42  \t"},
-                 {123, "OFFSPRING 123 \t"},     {1234, "OFFSPRING 1234\t"},
+    } cases[] = {{7, "OFFSPRING 7   \t"},      {42, "OFFSPRING 42  \t"},
+                 {123, "OFFSPRING 123 \t"},    {1234, "OFFSPRING 1234\t"},
                  {12345, "OFFSPRING 12345\t"}, {2147483647, "OFFSPRING 2147483647\t"}};
     for (const auto& c : cases) {
         const Written written = report({family(son(c.id, {makeLocus(1, 3)}), m, f)});
         std::string expected = "\n";
         expected += c.heading;
-        expected += "1 3 \n" + std::string(27, '_') + "\nMother 1001\t\t1 2 \nFather 2001\t\t3 4 \n\n";
+        expected +=
+            "1 3 \n" + std::string(27, '_') + "\nMother 1001\t\t1 2 \nFather 2001\t\t3 4 \n\n";
         EXPECT_EQ(expected, written.genotypes) << c.id;
         std::string line = "\n";
         line += std::to_string(c.id);
         line += "\t\t1001\t\t2001\n";
-        EXPECT_NE(std::string::npos, written.table.find(line))
-            << c.id;
+        EXPECT_NE(std::string::npos, written.table.find(line)) << c.id;
     }
 }
 

@@ -78,7 +78,9 @@ void PrintTo(const ReportCase& c, std::ostream* out) { *out << c.name; }
 
 class ParentReportCases : public ::testing::TestWithParam<ReportCase> {};
 
-TEST_P(ParentReportCases, WritesExactly) { EXPECT_EQ(GetParam().expected, report(GetParam().sons)); }
+TEST_P(ParentReportCases, WritesExactly) {
+    EXPECT_EQ(GetParam().expected, report(GetParam().sons));
+}
 
 SonRecord withLists(SonRecord record, std::vector<Individual> mi, std::vector<Individual> ms,
                     std::vector<Individual> pi, std::vector<Individual> ps) {
@@ -93,13 +95,12 @@ INSTANTIATE_TEST_SUITE_P(
     Blocks, ParentReportCases,
     ::testing::Values(
         ReportCase{"NoSonsHasNoRadiusLine", {}, "\n" + header},
-        ReportCase{"SonsWithoutCandidatesGetNoBlock",
-                   {son(1, 4), son(2, 4)},
-                   "Radius = 4\n\n" + header},
-        ReportCase{"RadiusOfTheFirstSonEvenWithoutCandidates",
-                   {son(1, 7), withLists(son(2, 3), {included(1001)}, {}, {}, {})},
-                   "Radius = 7\n\n" + header + "\n2\t\t1001(I-TOTAL MATCH)\t\t\n" + separator +
-                       "\n"},
+        ReportCase{
+            "SonsWithoutCandidatesGetNoBlock", {son(1, 4), son(2, 4)}, "Radius = 4\n\n" + header},
+        ReportCase{
+            "RadiusOfTheFirstSonEvenWithoutCandidates",
+            {son(1, 7), withLists(son(2, 3), {included(1001)}, {}, {}, {})},
+            "Radius = 7\n\n" + header + "\n2\t\t1001(I-TOTAL MATCH)\t\t\n" + separator + "\n"},
         ReportCase{"FathersOnlyFollowTheNumberDirectly",
                    {son(1, 2), son(2, 2), son(3, 2), son(4, 2),
                     withLists(son(5, 2), {}, {}, {included(2002)}, {semi(2003, false)})},
