@@ -64,6 +64,24 @@ TEST(ProgramTest, SmallDataSetGivesTheCheckedReports) {
     }
 }
 
+TEST(ProgramTest, CrLfTablesGiveTheSameReports) {
+    ScratchDirectory directory;
+    for (const char* table : {"parents.PAR", "sons.PRO"}) {
+        std::string crlf;
+        for (const char c : readFile(smallData / table)) {
+            if (c == '\n') crlf += '\r';
+            crlf += c;
+        }
+        directory.write(table, crlf);
+    }
+    const ProgramResult result = run(directory);
+    EXPECT_EQ(prompt + done, result.out);
+    EXPECT_EQ(0, result.status);
+    for (const char* name : reportNames) {
+        EXPECT_EQ(readFile(smallData / name), directory.read(name)) << name;
+    }
+}
+
 // The families of Fam.out as (son, mother, father).
 std::vector<std::vector<int>> familiesOf(const std::string& table) {
     std::istringstream lines(table);
