@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -365,6 +366,27 @@ TEST(ProgressOption, IsClearedBeforeAFatalErrorIsReported) {
     const std::string line = "searched 0 of 2 sons (0%)";
     EXPECT_EQ(0u, result.err.rfind("\r" + line + clearing(line.size()), 0)) << result.err;
     EXPECT_EQ(tableNames, directory.entries());
+}
+
+std::string shellQuoted(const fs::path& path) {
+    std::string quoted = "'";
+    quoted += path.string();
+    quoted += '\'';
+    return quoted;
+}
+
+TEST(Install, PutsTheProgramInBinAndTheManualInShareMan) {
+    const ScratchDirectory prefix;
+    const std::string command = shellQuoted(PARENTMATCH_CMAKE) + " --install " +
+                                shellQuoted(PARENTMATCH_BUILD_DIR) + " --prefix " +
+                                shellQuoted(prefix.path()) + " > /dev/null";
+    ASSERT_EQ(0, std::system(command.c_str()));
+    const ScratchDirectory directory;
+    const ProgramResult result =
+        runProgram(prefix.path() / "bin" / "parentmatch", runIn(directory.path(), {"--version"}));
+    EXPECT_EQ("parentmatch " PARENTMATCH_VERSION "\n", result.out);
+    EXPECT_EQ(readFile(fs::path(PARENTMATCH_SOURCE_DIR) / "man" / "parentmatch.1"),
+              readFile(prefix.path() / "share" / "man" / "man1" / "parentmatch.1"));
 }
 
 }  // namespace
