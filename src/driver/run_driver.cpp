@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cctype>
 #include <fstream>
+#include <functional>
 #include <limits>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -82,7 +84,16 @@ int runDriver(const RunSettings& settings, Console console) {
             readGenotypeTable("parents.PAR", tableMissingValueCode, commentMarker);
         GenotypeTable sonsTable = readGenotypeTable("sons.PRO", tableMissingValueCode, commentMarker);
         setMissingValueCode(tableMissingValueCode);
-        findCandidateParents(parentsTable, sonsTable, sons, radius, settings.threads);
+        std::optional<ProgressDisplay> progress;
+        std::function<void(std::size_t)> sonsSearched;
+        if (settings.progress != ProgressMode::Never) {
+            progress.emplace(console.err, sonsTable.rowCount(), settings.progress,
+                             ProgressDisplay::Clock::now());
+            sonsSearched = [&progress](std::size_t count) {
+                progress->add(count, ProgressDisplay::Clock::now());
+            };
+        }
+        findCandidateParents(parentsTable, sonsTable, sons, radius, settings.threads, sonsSearched);
     } catch (const FatalError& error) {
         reportFatal(error, console);
         return error.status();

@@ -4,6 +4,8 @@
 #include <istream>
 #include <ostream>
 
+#include "driver/progress_display.hpp"
+
 namespace parentmatch {
 
 inline constexpr const char* radiusPrompt = "Input the radius value (0, 2, 4, 6,8 ...): ";
@@ -18,6 +20,8 @@ struct RunSettings {
     bool radiusGiven = false;
     std::int32_t radius = 0;
     unsigned threads = 0;  // 0: one per hardware thread
+    // A progress line on `console.err` during the search.
+    ProgressMode progress = ProgressMode::Never;
 };
 
 struct Console {

@@ -60,7 +60,8 @@ void fileCandidates(const Genotype& son, const std::vector<Individual>& candidat
 
 void findCandidateParents(GenotypeTable& parents, GenotypeTable& sons,
                           std::vector<SonRecord>& records, std::int32_t radius,
-                          unsigned threads) {
+                          unsigned threads,
+                          const std::function<void(std::size_t)>& sonsSearched) {
     if (parents.rowCount() == 0) throw FatalError("EMPTY PARENTS FILE\n");
     if (sons.rowCount() == 0) throw FatalError("EMPTY SONS FILE\n");
     const std::size_t valuesPerSon = sons.row(0).size();
@@ -98,10 +99,15 @@ void findCandidateParents(GenotypeTable& parents, GenotypeTable& sons,
 
     constexpr std::size_t sonsPerBlock = 64;
     const std::size_t blocks = (sonCount + sonsPerBlock - 1) / sonsPerBlock;
+    const auto searchBlock = [&](std::size_t b) {
+        const std::size_t end = std::min(sonCount, (b + 1) * sonsPerBlock);
+        for (std::size_t s = b * sonsPerBlock; s < end; ++s) searchSon(s);
+        if (sonsSearched) sonsSearched(end - b * sonsPerBlock);
+    };
     if (threads == 0) threads = std::max(1u, std::thread::hardware_concurrency());
     const std::size_t workers = std::min<std::size_t>(threads, blocks);
     if (workers <= 1) {
-        for (std::size_t s = 0; s < sonCount; ++s) searchSon(s);
+        for (std::size_t b = 0; b < blocks; ++b) searchBlock(b);
         return;
     }
     std::atomic<std::size_t> nextBlock{0};
@@ -110,8 +116,7 @@ void findCandidateParents(GenotypeTable& parents, GenotypeTable& sons,
     const auto work = [&] {
         try {
             for (std::size_t b = nextBlock++; b < blocks && !failed; b = nextBlock++) {
-                const std::size_t end = std::min(sonCount, (b + 1) * sonsPerBlock);
-                for (std::size_t s = b * sonsPerBlock; s < end; ++s) searchSon(s);
+                searchBlock(b);
             }
         } catch (...) {
             if (!failed.exchange(true)) failure = std::current_exception();

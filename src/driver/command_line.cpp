@@ -1,0 +1,239 @@
+#include "driver/command_line.hpp"
+
+#include <cstdint>
+#include <filesystem>
+#include <limits>
+#include <optional>
+#include <string_view>
+#include <system_error>
+#include <utility>
+
+namespace parentmatch {
+
+namespace {
+
+enum class Option { Radius, Directory, Threads, Progress, NoProgress, Help, Version };
+
+struct OptionSpec {
+    char shortName;  // '\0': long form only
+    std::string_view longName;
+    Option option;
+    bool takesValue;
+};
+
+constexpr OptionSpec optionSpecs[] = {
+    {'r', "radius", Option::Radius, true},
+    {'C', "directory", Option::Directory, true},
+    {'j', "threads", Option::Threads, true},
+    {'\0', "progress", Option::Progress, false},
+    {'\0', "no-progress", Option::NoProgress, false},
+    {'h', "help", Option::Help, false},
+    {'V', "version", Option::Version, false},
+};
+
+const OptionSpec* findLong(std::string_view name) {
+    for (const OptionSpec& spec : optionSpecs) {
+        if (spec.longName == name) return &spec;
+    }
+    return nullptr;
+}
+
+const OptionSpec* findShort(char name) {
+    for (const OptionSpec& spec : optionSpecs) {
+        if (spec.shortName != '\0' && spec.shortName == name) return &spec;
+    }
+    return nullptr;
+}
+
+// A whole decimal number (optional sign, digits only) within [low, high].
+std::optional<std::int64_t> wholeNumber(std::string_view text, std::int64_t low,
+                                        std::int64_t high) {
+    bool negative = false;
+    if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
+        negative = text.front() == '-';
+        text.remove_prefix(1);
+    }
+    if (text.empty()) return std::nullopt;
+    // Past this magnitude the number is out of every range asked for.
+    constexpr std::int64_t cap = std::int64_t{1} << 40;
+    std::int64_t magnitude = 0;
+    for (const char c : text) {
+        if (c < '0' || c > '9') return std::nullopt;
+        if (magnitude < cap) magnitude = magnitude * 10 + (c - '0');
+    }
+    const std::int64_t value = negative ? -magnitude : magnitude;
+    if (value < low || value > high) return std::nullopt;
+    return value;
+}
+
+constexpr std::int64_t int32Min = std::numeric_limits<std::int32_t>::min();
+constexpr std::int64_t int32Max = std::numeric_limits<std::int32_t>::max();
+
+CommandLine rejected(std::string problem) {
+    CommandLine line;
+    line.action = CommandLine::Action::Reject;
+    line.problem = std::move(problem);
+    return line;
+}
+
+std::string singleQuoted(std::string_view text) {
+    std::string result;
+    result.reserve(text.size() + 2);
+    result += '\'';
+    result += text;
+    result += '\'';
+    return result;
+}
+
+std::string invalidValue(std::string_view value, std::string_view written, std::string_view range) {
+    return "invalid value " + singleQuoted(value) + " for option " + singleQuoted(written) + " (" +
+           std::string(range) + ")";
+}
+
+}  // namespace
+
+CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
+    CommandLine line;
+    line.settings.progress = ProgressMode::WhenSlow;
+    bool optionsEnded = false;
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        const std::string_view argument = arguments[i];
+        if (optionsEnded || argument.size() < 2 || argument.front() != '-') {
+            return rejected("unexpected argument " + singleQuoted(argument));
+        }
+        if (argument == "--") {
+            optionsEnded = true;
+            continue;
+        }
+
+        const OptionSpec* spec = nullptr;
+        std::string_view written;  // the option as the user wrote it, for messages
+        std::optional<std::string_view> value;
+        if (argument.starts_with("--")) {
+            const std::size_t equals = argument.find('=');
+            written = argument.substr(0, equals);
+            if (equals != std::string_view::npos) value = argument.substr(equals + 1);
+            spec = findLong(written.substr(2));
+        } else {
+            written = argument.substr(0, 2);
+            spec = findShort(argument[1]);
+            if (argument.size() > 2) {
+                if (spec == nullptr || !spec->takesValue) {
+                    return rejected("unknown option " + singleQuoted(argument));
+                }
+                value = argument.substr(2);
+            }
+        }
+        if (spec == nullptr) return rejected("unknown option " + singleQuoted(written));
+        if (spec->takesValue && !value) {
+            if (i + 1 == arguments.size()) {
+                return rejected("option " + singleQuoted(written) + " needs a value");
+            }
+            value = arguments[++i];
+        }
+        if (!spec->takesValue && value) {
+            return rejected("option " + singleQuoted(written) + " takes no value");
+        }
+
+        switch (spec->option) {
+            case Option::Radius: {
+                const auto radius = wholeNumber(*value, int32Min, int32Max);
+                if (!radius) {
+                    return rejected(invalidValue(*value, written,
+                                                 "a whole number from -2147483648 to 2147483647"));
+                }
+                line.settings.radiusGiven = true;
+                line.settings.radius = static_cast<std::int32_t>(*radius);
+                break;
+            }
+            case Option::Directory:
+                line.directories.emplace_back(*value);
+                break;
+            case Option::Threads: {
+                const auto threads = wholeNumber(*value, 1, int32Max);
+                if (!threads) {
+                    return rejected(
+                        invalidValue(*value, written, "a whole number from 1 to 2147483647"));
+                }
+                line.settings.threads = static_cast<unsigned>(*threads);
+                break;
+            }
+            case Option::Progress:
+                line.settings.progress = ProgressMode::Always;
+                break;
+            case Option::NoProgress:
+                line.settings.progress = ProgressMode::Never;
+                break;
+            case Option::Help:
+                line.action = CommandLine::Action::ShowHelp;
+                return line;
+            case Option::Version:
+                line.action = CommandLine::Action::ShowVersion;
+                return line;
+        }
+    }
+    return line;
+}
+
+std::string usageText() {
+    return "Usage: parentmatch [OPTION]...\n"
+           "Parentage analysis with microsatellite markers: finds for every son (offspring)\n"
+           "the candidate mothers and fathers whose genotypes are compatible with his within\n"
+           "an allele-size tolerance, the radius, and every mother-father pair that explains\n"
+           "his genotype locus by locus.\n"
+           "\n"
+           "Reads parents.PAR and sons.PRO and writes Parent.out, Fam.out and\n"
+           "Famgenotypes.out, all in the current directory. Without --radius it asks for\n"
+           "the radius and reads it from standard input.\n"
+           "\n"
+           "Options:\n"
+           "  -r, --radius N       use the radius N and do not ask for it\n"
+           "  -C, --directory DIR  change to DIR first, then read and write the files there\n"
+           "  -j, --threads N      search with N threads (default: one per hardware thread)\n"
+           "      --progress       show the progress of the search on standard error\n"
+           "      --no-progress    do not show it (default: shown on a terminal once the\n"
+           "                       search has taken a second)\n"
+           "  -h, --help           show this help and exit\n"
+           "  -V, --version        show the version and exit\n"
+           "\n"
+           "Exit status: 0 after a complete run, 1 after an error in the input files or\n"
+           "the directory, 2 after a usage error. See parentmatch(1) for the file formats.\n";
+}
+
+std::string versionText() { return std::string("parentmatch ") + PARENTMATCH_VERSION + "\n"; }
+
+int runCommandLine(const std::vector<std::string>& arguments, Console console,
+                   bool errorIsTerminal) {
+    const CommandLine line = parseCommandLine(arguments);
+    switch (line.action) {
+        case CommandLine::Action::Reject:
+            console.err << "parentmatch: " << line.problem << "; try 'parentmatch --help'\n";
+            console.err.flush();
+            return 2;
+        case CommandLine::Action::ShowHelp:
+        case CommandLine::Action::ShowVersion:
+            console.out << (line.action == CommandLine::Action::ShowHelp ? usageText()
+                                                                         : versionText());
+            console.out.flush();
+            return console.out ? 0 : 1;
+        case CommandLine::Action::Run:
+            break;
+    }
+    for (const std::string& directory : line.directories) {
+        std::error_code error;
+        std::filesystem::current_path(directory, error);
+        if (error) {
+            console.err << "parentmatch: cannot change to directory " << singleQuoted(directory)
+                        << ": " << error.message() << '\n';
+            console.err.flush();
+            return 1;
+        }
+    }
+    RunSettings settings = line.settings;
+    if (settings.progress == ProgressMode::WhenSlow && !errorIsTerminal) {
+        settings.progress = ProgressMode::Never;
+    }
+    return runDriver(settings, console);
+}
+
+}  // namespace parentmatch

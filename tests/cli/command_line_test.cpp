@@ -1,0 +1,178 @@
+#include "driver/command_line.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace parentmatch {
+namespace {
+
+using Action = CommandLine::Action;
+using Args = std::vector<std::string>;
+
+struct ParseCase {
+    const char* name;
+    Args arguments;
+    Action action = Action::Run;
+    bool radiusGiven = false;
+    std::int32_t radius = 0;
+    unsigned threads = 0;
+    ProgressMode progress = ProgressMode::WhenSlow;
+    std::vector<std::string> directories = {};
+};
+
+void PrintTo(const ParseCase& c, std::ostream* out) { *out << c.name; }
+
+class ParserAccepts : public ::testing::TestWithParam<ParseCase> {};
+
+TEST_P(ParserAccepts, GivesTheSettings) {
+    const ParseCase& c = GetParam();
+    const CommandLine line = parseCommandLine(c.arguments);
+    ASSERT_EQ(c.action, line.action) << line.problem;
+    EXPECT_EQ(c.radiusGiven, line.settings.radiusGiven);
+    EXPECT_EQ(c.radius, line.settings.radius);
+    EXPECT_EQ(c.threads, line.settings.threads);
+    EXPECT_EQ(c.progress, line.settings.progress);
+    EXPECT_EQ(c.directories, line.directories);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Arguments, ParserAccepts,
+    ::testing::Values(
+        ParseCase{"Nothing", {}}, ParseCase{"RadiusShort", {"-r", "4"}, Action::Run, true, 4},
+        ParseCase{"RadiusJoined", {"-r4"}, Action::Run, true, 4},
+        ParseCase{"RadiusLong", {"--radius", "4"}, Action::Run, true, 4},
+        ParseCase{"RadiusLongEquals", {"--radius=4"}, Action::Run, true, 4},
+        ParseCase{"RadiusNegativeAsNextArgument", {"-r", "-6"}, Action::Run, true, -6},
+        ParseCase{"RadiusSignedAndLeadingZeros", {"--radius=+0008"}, Action::Run, true, 8},
+        ParseCase{"RadiusZero", {"-r", "0"}, Action::Run, true, 0},
+        ParseCase{"RadiusInt32Max", {"-r", "2147483647"}, Action::Run, true, 2147483647},
+        ParseCase{"RadiusInt32Min", {"-r", "-2147483648"}, Action::Run, true, -2147483647 - 1},
+        ParseCase{"LastRadiusCounts", {"-r", "1", "--radius=3"}, Action::Run, true, 3},
+        ParseCase{"Threads", {"-j", "1"}, Action::Run, false, 0, 1},
+        ParseCase{"ThreadsJoined", {"-j16"}, Action::Run, false, 0, 16},
+        ParseCase{"ThreadsLong", {"--threads=2147483647"}, Action::Run, false, 0, 2147483647},
+        ParseCase{"Progress", {"--progress"}, Action::Run, false, 0, 0, ProgressMode::Always},
+        ParseCase{"NoProgress", {"--no-progress"}, Action::Run, false, 0, 0, ProgressMode::Never},
+        ParseCase{"LastProgressCounts",
+                  {"--no-progress", "--progress"},
+                  Action::Run,
+                  false,
+                  0,
+                  0,
+                  ProgressMode::Always},
+        ParseCase{"DirectoriesInOrder",
+                  {"-C", "a", "--directory", "b", "--directory=c", "-Cd"},
+                  Action::Run,
+                  false,
+                  0,
+                  0,
+                  ProgressMode::WhenSlow,
+                  {"a", "b", "c", "d"}},
+        ParseCase{"DirectoryMayLookLikeAnOption",
+                  {"-C", "--progress"},
+                  Action::Run,
+                  false,
+                  0,
+                  0,
+                  ProgressMode::WhenSlow,
+                  {"--progress"}},
+        ParseCase{"EndOfOptions", {"-r", "2", "--"}, Action::Run, true, 2},
+        ParseCase{"HelpShort", {"-h"}, Action::ShowHelp},
+        ParseCase{"HelpLong", {"--help"}, Action::ShowHelp},
+        ParseCase{"VersionShort", {"-V"}, Action::ShowVersion},
+        ParseCase{"VersionLong", {"--version"}, Action::ShowVersion},
+        ParseCase{"HelpStopsTheParse", {"--help", "--bogus"}, Action::ShowHelp},
+        ParseCase{
+            "VersionAfterSettings", {"-j", "2", "--version"}, Action::ShowVersion, false, 0, 2}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct RejectCase {
+    const char* name;
+    Args arguments;
+    std::string problem;
+};
+
+void PrintTo(const RejectCase& c, std::ostream* out) { *out << c.name; }
+
+class ParserRejects : public ::testing::TestWithParam<RejectCase> {};
+
+TEST_P(ParserRejects, NamesTheProblem) {
+    const RejectCase& c = GetParam();
+    const CommandLine line = parseCommandLine(c.arguments);
+    EXPECT_EQ(Action::Reject, line.action);
+    EXPECT_EQ(c.problem, line.problem);
+}
+
+const std::string radiusRange = "(a whole number from -2147483648 to 2147483647)";
+const std::string threadRange = "(a whole number from 1 to 2147483647)";
+
+INSTANTIATE_TEST_SUITE_P(
+    Arguments, ParserRejects,
+    ::testing::Values(
+        RejectCase{"UnknownLong", {"--frobnicate"}, "unknown option '--frobnicate'"},
+        RejectCase{"UnknownLongWithValue", {"--frobnicate=3"}, "unknown option '--frobnicate'"},
+        RejectCase{"AbbreviatedLong", {"--rad", "2"}, "unknown option '--rad'"},
+        RejectCase{"UnknownShort", {"-x"}, "unknown option '-x'"},
+        RejectCase{"GroupedFlags", {"-hV"}, "unknown option '-hV'"},
+        RejectCase{"WrongCase", {"-R", "2"}, "unknown option '-R'"},
+        RejectCase{"RadiusMissing", {"-r"}, "option '-r' needs a value"},
+        RejectCase{"ThreadsMissing", {"-r", "2", "--threads"}, "option '--threads' needs a value"},
+        RejectCase{"DirectoryMissing", {"--directory"}, "option '--directory' needs a value"},
+        RejectCase{
+            "RadiusWord", {"-r", "abc"}, "invalid value 'abc' for option '-r' " + radiusRange},
+        RejectCase{"RadiusTrailingText",
+                   {"--radius=4abc"},
+                   "invalid value '4abc' for option '--radius' " + radiusRange},
+        RejectCase{
+            "RadiusEmpty", {"--radius="}, "invalid value '' for option '--radius' " + radiusRange},
+        RejectCase{
+            "RadiusSignOnly", {"-r", "-"}, "invalid value '-' for option '-r' " + radiusRange},
+        RejectCase{
+            "RadiusBlank", {"-r", " 4"}, "invalid value ' 4' for option '-r' " + radiusRange},
+        RejectCase{
+            "RadiusDecimal", {"-r", "2.5"}, "invalid value '2.5' for option '-r' " + radiusRange},
+        RejectCase{"RadiusAboveInt32",
+                   {"-r", "2147483648"},
+                   "invalid value '2147483648' for option '-r' " + radiusRange},
+        RejectCase{"RadiusBelowInt32",
+                   {"-r", "-2147483649"},
+                   "invalid value '-2147483649' for option '-r' " + radiusRange},
+        RejectCase{"RadiusFarBeyond64Bits",
+                   {"-r", "99999999999999999999999999"},
+                   "invalid value '99999999999999999999999999' for option '-r' " + radiusRange},
+        RejectCase{"ThreadsZero", {"-j", "0"}, "invalid value '0' for option '-j' " + threadRange},
+        RejectCase{"ThreadsNegative",
+                   {"--threads=-2"},
+                   "invalid value '-2' for option '--threads' " + threadRange},
+        RejectCase{"ThreadsAboveInt32",
+                   {"-j", "2147483648"},
+                   "invalid value '2147483648' for option '-j' " + threadRange},
+        RejectCase{"FlagWithValue", {"--progress=yes"}, "option '--progress' takes no value"},
+        RejectCase{"Operand", {"sons.PRO"}, "unexpected argument 'sons.PRO'"},
+        RejectCase{"OperandAfterOptions", {"-r", "2", "extra"}, "unexpected argument 'extra'"},
+        RejectCase{"OperandAfterEndOfOptions", {"--", "-r"}, "unexpected argument '-r'"},
+        RejectCase{"LoneDash", {"-"}, "unexpected argument '-'"},
+        RejectCase{"EmptyArgument", {""}, "unexpected argument ''"},
+        RejectCase{"ErrorBeforeHelp", {"--bogus", "--help"}, "unknown option '--bogus'"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(UsageText, NamesEveryOptionAndFile) {
+    const std::string text = usageText();
+    for (const char* word :
+         {"-r, --radius N", "-C, --directory DIR", "-j, --threads N", "--progress", "--no-progress",
+          "-h, --help", "-V, --version", "parents.PAR", "sons.PRO", "Parent.out", "Fam.out",
+          "Famgenotypes.out"}) {
+        EXPECT_NE(std::string::npos, text.find(word)) << word;
+    }
+    EXPECT_EQ(0u, text.rfind("Usage: parentmatch [OPTION]...\n", 0));
+}
+
+TEST(VersionText, IsNameAndProjectVersion) {
+    EXPECT_EQ("parentmatch " PARENTMATCH_VERSION "\n", versionText());
+}
+
+}  // namespace
+}  // namespace parentmatch
