@@ -83,7 +83,7 @@ Reports noCandidates(const std::string& radius) {
 struct Scene {
     std::map<std::string, std::string> files;
     std::vector<std::string> directories;
-    std::vector<std::string> linksToFullDevice;
+    std::map<std::string, std::string> links;  // name -> target
     std::vector<std::string> unreadable;
     bool readOnlyInputs = false;
     std::string input;
@@ -98,10 +98,13 @@ struct Scene {
         scene.directories.push_back(name);
         return scene;
     }
-    Scene withLinkToFullDevice(const std::string& name) const {
+    Scene withLink(const std::string& name, const std::string& target) const {
         Scene scene = *this;
-        scene.linksToFullDevice.push_back(name);
+        scene.links[name] = target;
         return scene;
+    }
+    Scene withLinkToFullDevice(const std::string& name) const {
+        return withLink(name, "/dev/full");
     }
     Scene withUnreadable(const std::string& name) const {
         Scene scene = *this;
@@ -204,6 +207,20 @@ const BadInputCase cases[] = {
      fatal(cannotFind("parents.PAR"))},
     {"DirectoryAsSons", onlyFile("parents.PAR", parents).withDirectory("sons.PRO"),
      fatal(cannotFind("sons.PRO"))},
+    {"DanglingLinkAsParents", onlyFile("sons.PRO", sons).withLink("parents.PAR", "gone.PAR"),
+     fatal(cannotFind("parents.PAR"))},
+    {"DeviceAsSons", onlyFile("parents.PAR", parents).withLink("sons.PRO", "/dev/null"),
+     fatal(cannotFind("sons.PRO"))},
+    {"LinkedTablesAreRead",
+     Scene{}
+         .withDirectory("store")
+         .withFiles({{"store/parents.PAR", parents}, {"store/sons.PRO", sons}})
+         .withLink("parents.PAR", "store/parents.PAR")
+         .withLink("sons.PRO", "store/sons.PRO"),
+     {done,
+      0,
+      {"Fam.out", "Famgenotypes.out", "Parent.out", "parents.PAR", "sons.PRO", "store"},
+      withReports(atRadius0)}},
     {"MissingTableLeavesStaleReports", onlyFile("sons.PRO", sons).withFiles(staleReports),
      fatal(cannotFind("parents.PAR"), {"Fam.out", "Famgenotypes.out", "Parent.out", "sons.PRO"})},
 
@@ -330,14 +347,12 @@ TEST_P(BadInput, GivesTheExactOutcomeAndLeavesTheInputsAlone) {
 
     const ScratchDirectory dir;
     const auto past = fs::file_time_type::clock::now() - std::chrono::hours(24 * 365);
+    for (const std::string& name : setup.directories) fs::create_directory(dir.path() / name);
     for (const auto& [name, content] : setup.files) {
         dir.write(name, content);
         fs::last_write_time(dir.path() / name, past);
     }
-    for (const std::string& name : setup.directories) fs::create_directory(dir.path() / name);
-    for (const std::string& name : setup.linksToFullDevice) {
-        fs::create_symlink("/dev/full", dir.path() / name);
-    }
+    for (const auto& [name, target] : setup.links) fs::create_symlink(target, dir.path() / name);
     for (const std::string& name : setup.unreadable) {
         fs::permissions(dir.path() / name, fs::perms::none);
     }
@@ -375,7 +390,7 @@ TEST_P(BadInput, GivesTheExactOutcomeAndLeavesTheInputsAlone) {
     for (const std::string& name : setup.directories) {
         EXPECT_TRUE(fs::is_directory(dir.path() / name)) << name;
     }
-    for (const std::string& name : setup.linksToFullDevice) {
+    for (const auto& [name, target] : setup.links) {
         EXPECT_TRUE(fs::is_symlink(dir.path() / name)) << name;
     }
 }
