@@ -2,7 +2,9 @@
 // and both reports. The input is
 //   radius text "\n" parents text "\n@@\n" sons text
 // and inputs too big to finish quickly are skipped: every compatible pair is
-// a family, so the work grows with mothers x fathers x sons.
+// a family, so the work grows with mothers x fathers x sons. Beside sanitizer
+// reports, the target checks the search's lists against the inclusion tests
+// and the families against the trio test.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -32,6 +34,70 @@ void require(bool condition) {
     if (!condition) std::abort();
 }
 
+// What the reports read of a filed candidate.
+struct Filed {
+    std::int32_t id;
+    bool included;
+    bool semiIncluded;
+    bool totalMatch;
+    bool missingData;
+    bool operator==(const Filed&) const = default;
+};
+
+std::vector<Filed> filed(const std::vector<parentmatch::Individual>& list) {
+    std::vector<Filed> result;
+    for (const parentmatch::Individual& p : list) {
+        result.push_back({p.id, p.included, p.semiIncluded, p.totalMatch, p.missingData});
+    }
+    return result;
+}
+
+// Files every parent for one son by the two inclusion tests on the full
+// distance, the plain way, and compares with the search's four lists.
+void checkCandidateLists(const parentmatch::GenotypeTable& parents,
+                         const parentmatch::SonRecord& son) {
+    std::vector<Filed> expected[4];  // mothers included, semi; fathers included, semi
+    for (std::size_t i = 0; i < parents.rowCount(); ++i) {
+        const parentmatch::Individual parent = parentmatch::individualFromRow(parents, i);
+        const std::size_t side = parent.id < parentmatch::motherIdLimit ? 0 : 2;
+        const bool missing = parents.rowHasMissingValue(i);
+        bool totalMatch = false;
+        if (son.genotype.isIncluded(parent.genotype.loci)) {
+            expected[side].push_back({parent.id, true, false, true, missing});
+        } else if (son.genotype.isSemiIncluded(parent.genotype.loci, totalMatch)) {
+            expected[side + 1].push_back({parent.id, false, true, totalMatch, missing});
+        }
+    }
+    require(expected[0] == filed(son.mothersIncluded));
+    require(expected[1] == filed(son.mothersSemiIncluded));
+    require(expected[2] == filed(son.fathersIncluded));
+    require(expected[3] == filed(son.fathersSemiIncluded));
+}
+
+// Every family is a compatible trio, and a son has one family per
+// compatible pair of his candidates.
+void checkFamilies(const std::vector<parentmatch::SonRecord>& sons,
+                   const std::vector<parentmatch::Family>& families) {
+    std::size_t expected = 0;
+    for (const parentmatch::SonRecord& son : sons) {
+        for (const auto* mothers : {&son.mothersIncluded, &son.mothersSemiIncluded}) {
+            for (const auto* fathers : {&son.fathersIncluded, &son.fathersSemiIncluded}) {
+                for (const parentmatch::Individual& mother : *mothers) {
+                    for (const parentmatch::Individual& father : *fathers) {
+                        if (parentmatch::isTrioCompatible(son, mother, father)) ++expected;
+                    }
+                }
+            }
+        }
+    }
+    require(families.size() == expected);
+    for (const parentmatch::Family& family : families) {
+        require(family.son && family.mother && family.father);
+        require(family.mother->inFamily && family.father->inFamily);
+        require(parentmatch::isTrioCompatible(*family.son, *family.mother, *family.father));
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -59,11 +125,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::vector<parentmatch::SonRecord> records;
         parentmatch::findCandidateParents(parents, sons, records, radius, 1);
         require(records.size() == sons.rowCount());
+        for (const parentmatch::SonRecord& son : records) checkCandidateLists(parents, son);
 
         std::ostringstream parentReport;
         parentmatch::writeParentReport(parentReport, records);
         std::vector<parentmatch::Family> families;
         parentmatch::assembleFamilies(records, families);
+        checkFamilies(records, families);
         std::ostringstream familyTable;
         std::ostringstream genotypes;
         parentmatch::writeFamilyReport(familyTable, genotypes, families);
