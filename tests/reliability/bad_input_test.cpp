@@ -221,8 +221,6 @@ const BadInputCase cases[] = {
       0,
       {"Fam.out", "Famgenotypes.out", "Parent.out", "parents.PAR", "sons.PRO", "store"},
       withReports(atRadius0)}},
-    {"MissingTableLeavesStaleReports", onlyFile("sons.PRO", sons).withFiles(staleReports),
-     fatal(cannotFind("parents.PAR"), {"Fam.out", "Famgenotypes.out", "Parent.out", "sons.PRO"})},
 
     // Tables without rows, and rows of the wrong length.
     {"EmptyParents", tables("", sons), fatal(emptyParents)},
@@ -236,8 +234,6 @@ const BadInputCase cases[] = {
     {"ShortParentsRow", tables("100 104\n104 108 2001\n", sons), fatal(parentsColumns)},
     {"LongParentsRow", tables(parents + "104 108 2002 7\n", sons), fatal(parentsColumns)},
     {"SonsRowsCheckedBeforeParentsRows", tables("100 104\n", sons + "104\n"), fatal(sonsColumns)},
-    {"StaleReportsSurviveAWrongRow", tables(parents, "100 108 112\n").withFiles(staleReports),
-     fatal(sonsColumns, inputsAndReports)},
 
     // Values that do not convert.
     {"Zero", tables("100 0 1001\n104 108 2001\n", sons), fatal(conversionFailure)},
@@ -248,8 +244,6 @@ const BadInputCase cases[] = {
     {"LonePlus", tables("100 104 +\n104 108 2001\n", sons), fatal(conversionFailure)},
     {"NonUtf8Value", tables(parents, "100 108 \xff\xfe\n"), fatal(conversionFailure)},
     {"CarriageReturnLeftByDoubleCr", tables(parents, "100 108\n\r\r\n"), fatal(conversionFailure)},
-    {"ConversionFailureLeavesStaleReports", tables(parents, "abc\n").withFiles(staleReports),
-     fatal(conversionFailure, inputsAndReports)},
 
     // Odd input that the rules accept.
     {"NulInsideACommentLine", tables(parents, sons + "5" + nul + "#x\n"), completeRun(atRadius0)},
@@ -336,15 +330,8 @@ void expectSameText(const std::string& expected, const std::string& actual,
     }
 }
 
-class BadInput : public ::testing::TestWithParam<BadInputCase> {};
-
-TEST_P(BadInput, GivesTheExactOutcomeAndLeavesTheInputsAlone) {
-    const BadInputCase& c = GetParam();
-    const Scene& setup = c.scene;
-    // Root reads any file, so whatever depends on permissions runs as nobody.
-    const bool unprivileged = runsAsRoot() && (!setup.unreadable.empty() || setup.readOnlyInputs);
-    if (unprivileged && !hasSetpriv()) GTEST_SKIP() << "running as root without setpriv";
-
+// Runs the program in a fresh directory holding `setup` and checks `expected`.
+void expectOutcome(const Scene& setup, const Outcome& expected, bool unprivileged) {
     const ScratchDirectory dir;
     const auto past = fs::file_time_type::clock::now() - std::chrono::hours(24 * 365);
     for (const std::string& name : setup.directories) fs::create_directory(dir.path() / name);
@@ -370,7 +357,6 @@ TEST_P(BadInput, GivesTheExactOutcomeAndLeavesTheInputsAlone) {
     run.unprivileged = unprivileged;
     const testing::ProgramResult result = testing::runProgram(testing::parentmatchProgram(), run);
 
-    const Outcome& expected = c.outcome;
     EXPECT_EQ(expected.out, result.out);
     EXPECT_EQ(expected.status, result.status) << result.err;
     std::vector<std::string> entries = expected.entries;
@@ -393,6 +379,35 @@ TEST_P(BadInput, GivesTheExactOutcomeAndLeavesTheInputsAlone) {
     for (const auto& [name, target] : setup.links) {
         EXPECT_TRUE(fs::is_symlink(dir.path() / name)) << name;
     }
+}
+
+// A fatal input error that writes no report, in a directory without reports.
+bool endsBeforeTheReports(const BadInputCase& c) {
+    if (c.outcome.status == 0 || !c.outcome.files.empty()) return false;
+    for (const auto& [name, content] : staleReports) {
+        if (std::count(c.outcome.entries.begin(), c.outcome.entries.end(), name) != 0) {
+            return false;
+        }
+    }
+    return true;
+}
+
+class BadInput : public ::testing::TestWithParam<BadInputCase> {};
+
+TEST_P(BadInput, GivesTheExactOutcomeAndLeavesTheInputsAlone) {
+    const BadInputCase& c = GetParam();
+    // Root reads any file, so whatever depends on permissions runs as nobody.
+    const bool unprivileged =
+        runsAsRoot() && (!c.scene.unreadable.empty() || c.scene.readOnlyInputs);
+    if (unprivileged && !hasSetpriv()) GTEST_SKIP() << "running as root without setpriv";
+
+    expectOutcome(c.scene, c.outcome, unprivileged);
+    if (!endsBeforeTheReports(c)) return;
+    // The same error must neither empty nor touch reports of an earlier run.
+    SCOPED_TRACE("with the reports of an earlier run in place");
+    Outcome withOldReports = c.outcome;
+    for (const auto& [name, content] : staleReports) withOldReports.entries.push_back(name);
+    expectOutcome(c.scene.withFiles(staleReports), withOldReports, unprivileged);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, BadInput, ::testing::ValuesIn(cases),
