@@ -93,6 +93,11 @@ ProgramResult runProgram(const fs::path& program, const ProgramRun& run) {
         fs::permissions(capture.path(), fs::perms::all);
         command += "setpriv --reuid=65534 --regid=65534 --clear-groups ";
     }
+    // A checker such as valgrind can be put in front of the program.
+    if (const char* wrapper = std::getenv("PARENTMATCH_RUN_WRAPPER"); wrapper && *wrapper) {
+        command += wrapper;
+        command += ' ';
+    }
     command += shellQuoted(program.string());
     for (const std::string& argument : run.arguments) {
         command += ' ';

@@ -43,7 +43,8 @@ struct ProgramRun {
 
 // Runs the program with standard input from `run.input`, capturing its
 // standard output, standard error and exit status. Nothing else is written to
-// the working directory.
+// the working directory. The environment variable PARENTMATCH_RUN_WRAPPER, when
+// set, is a command put in front of the program (for example valgrind).
 ProgramResult runProgram(const std::filesystem::path& program, const ProgramRun& run);
 
 // The built parentmatch executable.
