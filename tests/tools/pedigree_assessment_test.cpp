@@ -189,6 +189,7 @@ const FamilyTable table{2,
 TEST(Assessment, CountsEveryKindOfSon) {
     const Assessment result = assess(table, truth, "Fam.out");
     EXPECT_EQ(6, result.sons);
+    EXPECT_EQ(4, result.parentsPresent);
     EXPECT_EQ(4, result.sonsWithFamily);
     EXPECT_EQ(2, result.truePairListed);
     EXPECT_EQ(1, result.uniqueTrue);
@@ -203,6 +204,7 @@ TEST(Assessment, CountsEveryKindOfSon) {
     EXPECT_EQ(
         "radius                                                     2\n"
         "sons                                                       6\n"
+        "sons with both true parents candidates                     4  0.667\n"
         "sons with at least one family                              4  0.667\n"
         "sons with the true pair among their families               2  0.333\n"
         "sons with one family, the true one                         1  0.167\n"
@@ -213,7 +215,7 @@ TEST(Assessment, CountsEveryKindOfSon) {
         text.str());
     std::ostringstream tsv;
     writeAssessmentTsv(tsv, result, std::nullopt);
-    EXPECT_EQ("-\t6\t4\t2\t1\t2\t1\t6\t3\n", tsv.str());
+    EXPECT_EQ("-\t6\t4\t2\t1\t2\t1\t6\t3\t4\n", tsv.str());
 }
 
 TEST(Assessment, RejectsSonMissingFromTruth) {
@@ -246,8 +248,8 @@ TEST(AssessProgram, ScoresARunOfTheProgram) {
     // One son has a parent whose allele is sized 4 apart from his.
     EXPECT_EQ(
         "radius\tsons\twith_family\ttrue_pair_listed\tunique_true\tunique_wrong"
-        "\tmissed_parents_present\tfamilies\tmax_families\n"
-        "2\t59\t58\t58\t58\t0\t1\t58\t1\n",
+        "\tmissed_parents_present\tfamilies\tmax_families\tparents_present\n"
+        "2\t59\t58\t58\t58\t0\t1\t58\t1\t59\n",
         result.out);
 }
 

@@ -266,9 +266,9 @@ Assessment assess(const FamilyTable& table, const std::vector<TrueParents>& trut
         if (count == 1) ++(listed ? result.uniqueTrue : result.uniqueWrong);
     }
     for (const TrueParents& parents : truth) {
-        if (parents.mother != 0 && parents.father != 0 && !familiesOfSon.contains(parents.son)) {
-            ++result.missedWithParentsPresent;
-        }
+        if (parents.mother == 0 || parents.father == 0) continue;
+        ++result.parentsPresent;
+        if (!familiesOfSon.contains(parents.son)) ++result.missedWithParentsPresent;
     }
     return result;
 }
@@ -288,6 +288,7 @@ void writeAssessment(std::ostream& out, const Assessment& result,
         << (radius ? std::to_string(*radius) : std::string("-")) << '\n';
     out << std::left << std::setw(labelWidth) << "sons" << std::right << std::setw(8) << result.sons
         << '\n';
+    row("sons with both true parents candidates", result.parentsPresent);
     row("sons with at least one family", result.sonsWithFamily);
     row("sons with the true pair among their families", result.truePairListed);
     row("sons with one family, the true one", result.uniqueTrue);
@@ -301,7 +302,7 @@ void writeAssessment(std::ostream& out, const Assessment& result,
 
 void writeAssessmentHeaderTsv(std::ostream& out) {
     out << "radius\tsons\twith_family\ttrue_pair_listed\tunique_true\tunique_wrong"
-           "\tmissed_parents_present\tfamilies\tmax_families\n";
+           "\tmissed_parents_present\tfamilies\tmax_families\tparents_present\n";
 }
 
 void writeAssessmentTsv(std::ostream& out, const Assessment& result,
@@ -309,7 +310,7 @@ void writeAssessmentTsv(std::ostream& out, const Assessment& result,
     out << (radius ? std::to_string(*radius) : std::string("-")) << '\t' << result.sons << '\t'
         << result.sonsWithFamily << '\t' << result.truePairListed << '\t' << result.uniqueTrue
         << '\t' << result.uniqueWrong << '\t' << result.missedWithParentsPresent << '\t'
-        << result.families << '\t' << result.maxFamilies << '\n';
+        << result.families << '\t' << result.maxFamilies << '\t' << result.parentsPresent << '\n';
 }
 
 std::string readTextFile(const std::string& path) {

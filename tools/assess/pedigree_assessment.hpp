@@ -60,6 +60,8 @@ std::vector<TrueParents> parseTruthTable(std::string_view content, const std::st
 
 struct Assessment {
     std::int64_t sons = 0;
+    // Sons whose true mother and father are both among the candidates.
+    std::int64_t parentsPresent = 0;
     std::int64_t sonsWithFamily = 0;
     std::int64_t truePairListed = 0;
     std::int64_t uniqueTrue = 0;
