@@ -2,11 +2,14 @@
 // design: 10 x 10 parents, 6 loci of 5 equally frequent alleles, where
 // exclusion leaves 0.9163 of the offspring a unique parent pair (Vandeputte
 // 2012, Genetics Selection Evolution 44:36). The whole chain runs in memory:
-// simulate, read, search, assemble, write Fam.out, assess.
+// simulate, read, search, assemble, write Fam.out, assess; every son's
+// families are also checked against a plain count of compatible pairs.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <sstream>
+#include <string>
 #include <vector>
 
 #include "assess/pedigree_assessment.hpp"
@@ -20,7 +23,58 @@
 namespace parentmatch {
 namespace {
 
-assessment::Assessment runReplicate(const bench::SimulatedData& data) {
+using Row = std::vector<int>;
+
+std::vector<Row> rowsOf(const std::string& text) {
+    std::vector<Row> rows;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+        std::istringstream values(line);
+        Row row;
+        for (int value = 0; values >> value;) row.push_back(value);
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+bool carries(const Row& parent, std::size_t locus, int allele) {
+    return parent[2 * locus] == allele || parent[2 * locus + 1] == allele;
+}
+
+// Exclusion without tolerance: at every locus one of the son's alleles is the
+// mother's and the other the father's.
+std::vector<std::size_t> compatiblePairsPerSon(const bench::SimulatedData& data) {
+    std::vector<Row> mothers;
+    std::vector<Row> fathers;
+    for (const Row& parent : rowsOf(data.parents)) {
+        (parent.back() < 2000 ? mothers : fathers).push_back(parent);
+    }
+    std::vector<std::size_t> counts;
+    for (const Row& son : rowsOf(data.sons)) {
+        std::size_t count = 0;
+        for (const Row& mother : mothers) {
+            for (const Row& father : fathers) {
+                bool compatible = true;
+                for (std::size_t k = 0; compatible && 2 * k < son.size(); ++k) {
+                    const int a = son[2 * k];
+                    const int b = son[2 * k + 1];
+                    compatible = (carries(mother, k, a) && carries(father, k, b)) ||
+                                 (carries(mother, k, b) && carries(father, k, a));
+                }
+                if (compatible) ++count;
+            }
+        }
+        counts.push_back(count);
+    }
+    return counts;
+}
+
+struct ReplicateResult {
+    assessment::Assessment assessment;
+    std::vector<std::size_t> familiesPerSon;
+};
+
+ReplicateResult runReplicate(const bench::SimulatedData& data) {
     GenotypeTable parents = parseGenotypeTable(data.parents, "parents.PAR", -99, "#");
     GenotypeTable sons = parseGenotypeTable(data.sons, "sons.PRO", -99, "#");
     setMissingValueCode(-99);
@@ -31,8 +85,15 @@ assessment::Assessment runReplicate(const bench::SimulatedData& data) {
     std::ostringstream familyTable;
     std::ostringstream genotypes;
     writeFamilyReport(familyTable, genotypes, families);
-    return assessment::assess(assessment::parseFamilyTable(familyTable.str(), "Fam.out"),
-                              assessment::parseTruthTable(data.truth, "truth.tsv"), "Fam.out");
+    const assessment::FamilyTable table =
+        assessment::parseFamilyTable(familyTable.str(), "Fam.out");
+    ReplicateResult result{
+        assessment::assess(table, assessment::parseTruthTable(data.truth, "truth.tsv"), "Fam.out"),
+        std::vector<std::size_t>(sons.rowCount())};
+    for (const assessment::SonFamilies& son : table.sons) {
+        result.familiesPerSon.at(static_cast<std::size_t>(son.son) - 1) = son.families.size();
+    }
+    return result;
 }
 
 TEST(ExclusionPower, UniqueFamilyShareMatchesPublishedFactorialDesign) {
@@ -46,7 +107,10 @@ TEST(ExclusionPower, UniqueFamilyShareMatchesPublishedFactorialDesign) {
     std::int64_t unique = 0;
     for (int replicate = 1; replicate <= 200; ++replicate) {
         settings.seed = bench::replicateSeed(20120436, replicate);
-        const assessment::Assessment result = runReplicate(bench::simulate(settings));
+        const bench::SimulatedData data = bench::simulate(settings);
+        const ReplicateResult run = runReplicate(data);
+        ASSERT_EQ(compatiblePairsPerSon(data), run.familiesPerSon) << "replicate " << replicate;
+        const assessment::Assessment& result = run.assessment;
         // Without errors the true pair always passes, so a unique family is it.
         ASSERT_EQ(result.sons, result.truePairListed) << "replicate " << replicate;
         ASSERT_EQ(0, result.uniqueWrong) << "replicate " << replicate;
