@@ -1,9 +1,9 @@
-// The share of sons with one family at radius 0 in an error-free factorial
-// design: 10 x 10 parents, 6 loci of 5 equally frequent alleles, where
-// exclusion leaves 0.9163 of the offspring a unique parent pair (Vandeputte
-// 2012, Genetics Selection Evolution 44:36). The whole chain runs in memory:
-// simulate, read, search, assemble, write Fam.out, assess; every son's
-// families are also checked against a plain count of compatible pairs.
+// Exclusion at radius 0 in error-free factorial designs with equally frequent
+// alleles. With 10 x 10 parents and 6 loci of 5 alleles, 0.9163 of the
+// offspring keep a unique parent pair (Vandeputte 2012, Genetics Selection
+// Evolution 44:36). The whole chain runs in memory: simulate, read, search,
+// assemble, write Fam.out, assess; every son's families are also checked
+// against a plain count of compatible pairs.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -96,29 +96,50 @@ ReplicateResult runReplicate(const bench::SimulatedData& data) {
     return result;
 }
 
-TEST(ExclusionPower, UniqueFamilyShareMatchesPublishedFactorialDesign) {
+// Runs `replicates` replicates of a factorial design at radius 0 and returns
+// the share of sons with exactly one family, over all sons.
+double uniqueFamilyShare(int parentsPerSex, int alleles, int loci, int replicates) {
     bench::SimulationSettings settings;
-    settings.mothers = 10;
-    settings.fathers = 10;
+    settings.mothers = parentsPerSex;
+    settings.fathers = parentsPerSex;
     settings.sons = 50;
-    settings.loci = 6;
-    settings.equalAlleles = 5;
+    settings.loci = loci;
+    settings.equalAlleles = alleles;
     std::int64_t sons = 0;
     std::int64_t unique = 0;
-    for (int replicate = 1; replicate <= 200; ++replicate) {
+    for (int replicate = 1; replicate <= replicates; ++replicate) {
         settings.seed = bench::replicateSeed(20120436, replicate);
         const bench::SimulatedData data = bench::simulate(settings);
         const ReplicateResult run = runReplicate(data);
-        ASSERT_EQ(compatiblePairsPerSon(data), run.familiesPerSon) << "replicate " << replicate;
+        EXPECT_EQ(compatiblePairsPerSon(data), run.familiesPerSon) << "replicate " << replicate;
         const assessment::Assessment& result = run.assessment;
         // Without errors the true pair always passes, so a unique family is it.
-        ASSERT_EQ(result.sons, result.truePairListed) << "replicate " << replicate;
-        ASSERT_EQ(0, result.uniqueWrong) << "replicate " << replicate;
+        EXPECT_EQ(result.sons, result.truePairListed) << "replicate " << replicate;
+        EXPECT_EQ(0, result.uniqueWrong) << "replicate " << replicate;
         sons += result.sons;
         unique += result.uniqueTrue;
+        if (::testing::Test::HasFailure()) break;
     }
-    ASSERT_EQ(10000, sons);
-    EXPECT_NEAR(0.9163, static_cast<double>(unique) / static_cast<double>(sons), 0.03);
+    EXPECT_EQ(50 * replicates, sons);
+    return static_cast<double>(unique) / static_cast<double>(sons);
+}
+
+TEST(ExclusionPower, UniqueFamilyShareMatchesPublishedFactorialDesign) {
+    EXPECT_NEAR(0.9163, uniqueFamilyShare(10, 5, 6, 200), 0.03);
+}
+
+TEST(ExclusionPower, FamiliesAreTheCompatiblePairsInOtherDesigns) {
+    const struct {
+        int parentsPerSex;
+        int alleles;
+        int loci;
+    } designs[] = {{10, 5, 3}, {20, 5, 6}, {10, 10, 3}, {20, 5, 12}};
+    for (const auto& design : designs) {
+        SCOPED_TRACE(::testing::Message()
+                     << design.parentsPerSex << " x " << design.parentsPerSex << ", "
+                     << design.alleles << " alleles, " << design.loci << " loci");
+        uniqueFamilyShare(design.parentsPerSex, design.alleles, design.loci, 50);
+    }
 }
 
 }  // namespace
