@@ -14,14 +14,14 @@ namespace {
 
 enum class Option { Radius, Directory, Threads, Progress, NoProgress, Help, Version };
 
-struct OptionSpec {
+struct KnownOption {
     char shortName;  // '\0': long form only
     std::string_view longName;
     Option option;
     bool takesValue;
 };
 
-constexpr OptionSpec optionSpecs[] = {
+constexpr KnownOption knownOptions[] = {
     {'r', "radius", Option::Radius, true},
     {'C', "directory", Option::Directory, true},
     {'j', "threads", Option::Threads, true},
@@ -31,16 +31,16 @@ constexpr OptionSpec optionSpecs[] = {
     {'V', "version", Option::Version, false},
 };
 
-const OptionSpec* findLong(std::string_view name) {
-    for (const OptionSpec& spec : optionSpecs) {
-        if (spec.longName == name) return &spec;
+const KnownOption* findLong(std::string_view name) {
+    for (const KnownOption& known : knownOptions) {
+        if (known.longName == name) return &known;
     }
     return nullptr;
 }
 
-const OptionSpec* findShort(char name) {
-    for (const OptionSpec& spec : optionSpecs) {
-        if (spec.shortName != '\0' && spec.shortName == name) return &spec;
+const KnownOption* findShort(char name) {
+    for (const KnownOption& known : knownOptions) {
+        if (known.shortName != '\0' && known.shortName == name) return &known;
     }
     return nullptr;
 }
@@ -106,36 +106,36 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
             continue;
         }
 
-        const OptionSpec* spec = nullptr;
+        const KnownOption* known = nullptr;
         std::string_view written;  // the option as the user wrote it, for messages
         std::optional<std::string_view> value;
         if (argument.starts_with("--")) {
             const std::size_t equals = argument.find('=');
             written = argument.substr(0, equals);
             if (equals != std::string_view::npos) value = argument.substr(equals + 1);
-            spec = findLong(written.substr(2));
+            known = findLong(written.substr(2));
         } else {
             written = argument.substr(0, 2);
-            spec = findShort(argument[1]);
+            known = findShort(argument[1]);
             if (argument.size() > 2) {
-                if (spec == nullptr || !spec->takesValue) {
+                if (known == nullptr || !known->takesValue) {
                     return rejected("unknown option " + singleQuoted(argument));
                 }
                 value = argument.substr(2);
             }
         }
-        if (spec == nullptr) return rejected("unknown option " + singleQuoted(written));
-        if (spec->takesValue && !value) {
+        if (known == nullptr) return rejected("unknown option " + singleQuoted(written));
+        if (known->takesValue && !value) {
             if (i + 1 == arguments.size()) {
                 return rejected("option " + singleQuoted(written) + " needs a value");
             }
             value = arguments[++i];
         }
-        if (!spec->takesValue && value) {
+        if (!known->takesValue && value) {
             return rejected("option " + singleQuoted(written) + " takes no value");
         }
 
-        switch (spec->option) {
+        switch (known->option) {
             case Option::Radius: {
                 const auto radius = wholeNumber(*value, int32Min, int32Max);
                 if (!radius) {
@@ -197,7 +197,8 @@ std::string usageText() {
            "  -V, --version        show the version and exit\n"
            "\n"
            "Exit status: 0 after a complete run, 1 after an error in the input files or\n"
-           "the directory, 2 after a usage error. See parentmatch(1) for the file formats.\n";
+           "the directory or a report that could not be written, 2 after a usage error.\n"
+           "See parentmatch(1) for the file formats.\n";
 }
 
 std::string versionText() { return std::string("parentmatch ") + PARENTMATCH_VERSION + "\n"; }

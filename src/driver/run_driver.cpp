@@ -127,7 +127,12 @@ int runDriver(const RunSettings& settings, Console console) {
     }
     console.out << "\nDONE\n";
     console.out.flush();
-    return console.out ? 0 : 1;
+    // A closing word that never reached the user is no complete run.
+    if (!console.out) {
+        console.err << "parentmatch: cannot write to standard output\n";
+        return 1;
+    }
+    return 0;
 }
 
 }  // namespace parentmatch

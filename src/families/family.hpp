@@ -30,7 +30,8 @@ struct Family {
 std::int32_t alleleDiff(std::int32_t x, std::int32_t y);
 
 // Whether at every locus one son allele fits the mother and the other fits the
-// father, each within its own half of the son's radius.
+// father, each within its own half of the son's radius. The mother and the
+// father hold at least as many loci as the son.
 bool isTrioCompatible(const SonRecord& son, const Individual& mother, const Individual& father);
 
 // The son's mothers ("M") or fathers ("P"), included then semi-included,

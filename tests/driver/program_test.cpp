@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -292,6 +294,22 @@ TEST(ProgramTest, EveryFailedReportIsNamedInOrder) {
                   "can not write Famgenotypes.out output file\n",
               result.out);
     EXPECT_EQ(1, result.status);
+}
+
+TEST(ProgramTest, StandardOutputThatCannotBeWrittenIsAFailure) {
+    ScratchDirectory directory;
+    copyTables(directory, smallData);
+    const ScratchDirectory capture;
+    const std::string command = "cd '" + directory.path().string() + "' && echo 2 | '" +
+                                parentmatchProgram().string() + "' > /dev/full 2> '" +
+                                (capture.path() / "stderr").string() + "'";
+    const int raw = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(raw));
+    EXPECT_EQ(1, WEXITSTATUS(raw));
+    EXPECT_EQ("parentmatch: cannot write to standard output\n", capture.read("stderr"));
+    for (const char* name : reportNames) {
+        EXPECT_EQ(readFile(smallData / name), directory.read(name)) << name;
+    }
 }
 
 TEST(ProgramTest, LongerOldReportsAreReplacedWhole) {

@@ -89,8 +89,16 @@ ProgramResult runProgram(const fs::path& program, const ProgramRun& run) {
     const ScratchDirectory capture;
     writeBytes(capture.path() / "stdin", run.input);
     std::string command = "cd " + shellQuoted(run.workingDirectory.string()) + " && ";
+    fs::path runnable = program;
     if (run.unprivileged) {
+        // The build tree may lie where the unprivileged user cannot go (a clone
+        // under /root), so that user runs a copy from the capture directory.
         fs::permissions(capture.path(), fs::perms::all);
+        runnable = capture.path() / program.filename();
+        fs::copy_file(program, runnable);
+        fs::permissions(runnable, fs::perms::owner_all | fs::perms::group_read |
+                                      fs::perms::group_exec | fs::perms::others_read |
+                                      fs::perms::others_exec);
         command += "setpriv --reuid=65534 --regid=65534 --clear-groups ";
     }
     // A checker such as valgrind can be put in front of the program.
@@ -98,7 +106,7 @@ ProgramResult runProgram(const fs::path& program, const ProgramRun& run) {
         command += wrapper;
         command += ' ';
     }
-    command += shellQuoted(program.string());
+    command += shellQuoted(runnable.string());
     for (const std::string& argument : run.arguments) {
         command += ' ';
         command += shellQuoted(argument);

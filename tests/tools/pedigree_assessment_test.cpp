@@ -63,12 +63,24 @@ TEST(FamilyTableReader, ReadsOtherLayoutsOfTheSameTable) {
     EXPECT_TRUE(none.sons.empty());
 }
 
+TEST(FamilyTableReader, KeepsAPairListedTwice) {
+    // Two parents rows with the same identifier make the program write the pair twice.
+    const FamilyTable table =
+        parseFamilyTable(head + "1\t\t1003\t\t2001\n\t\t1003\t\t2001\n\n2\t\t1004\t\t2001\n",
+                         "Fam.out");
+    const std::vector<SonFamilies> expected{{1, 5, false, {{1003, 2001}, {1003, 2001}}},
+                                            {2, 8, false, {{1004, 2001}}}};
+    EXPECT_EQ(expected, table.sons);
+}
+
 struct Rejected {
     const char* name;
     std::string content;
     std::uint64_t line;
     std::string problem;  // a part of the message
 };
+
+void PrintTo(const Rejected& c, std::ostream* out) { *out << c.name; }
 
 std::string caseName(const ::testing::TestParamInfo<Rejected>& info) { return info.param.name; }
 
@@ -127,7 +139,6 @@ INSTANTIATE_TEST_SUITE_P(
                  "son 2 follows son 2"},
         Rejected{"SonsDescending", head + "\n3\t\t1003\t\t2001\n\n2\t\t1004\t\t2001\n", 8,
                  "son 2 follows son 3"},
-        Rejected{"FamilyTwice", head + "1\t\t1003\t\t2001\n\t\t1003\t\t2001\n", 6, "listed twice"},
         Rejected{"TwoEmptyLines", head + "1\t\t1003\t\t2001\n\n\n3\t\t1003\t\t2001\n", 7,
                  "two empty lines"},
         Rejected{"TrailingEmptyLine", head + "1\t\t1003\t\t2001\n\n3\t\t1003\t\t2001\n\n", 8,

@@ -7,7 +7,6 @@
 #include <iomanip>
 #include <sstream>
 #include <unordered_map>
-#include <unordered_set>
 
 namespace parentmatch::assessment {
 
@@ -119,8 +118,6 @@ FamilyTable parseFamilyTable(std::string_view content, const std::string& fileNa
     FamilyTable table;
     table.radius = countLine->radius;
     bool afterEmptyLine = false;
-    // The pairs of the current group, as mother in the high and father in the low half.
-    std::unordered_set<std::uint64_t> groupPairs;
     for (std::size_t index = 4; index < lines.size(); ++index) {
         const std::string_view line = lines[index];
         if (line.empty()) {
@@ -158,19 +155,12 @@ FamilyTable parseFamilyTable(std::string_view content, const std::string& fileNa
                 fail(index, "son " + std::to_string(*son) + " is not preceded by an empty line");
             }
             table.sons.push_back(SonFamilies{*son, index + 1, false, {}});
-            groupPairs.clear();
         }
         afterEmptyLine = false;
 
         SonFamilies& group = table.sons.back();
+        // Two parents rows with one identifier give the same pair twice: both lines count.
         const ParentPair pair{*mother, *father};
-        const std::uint64_t key = (std::uint64_t{static_cast<std::uint32_t>(pair.mother)} << 32) |
-                                  static_cast<std::uint32_t>(pair.father);
-        if (!groupPairs.insert(key).second) {
-            fail(index, "the family " + std::to_string(pair.mother) + " x " +
-                            std::to_string(pair.father) + " of son " + std::to_string(group.son) +
-                            " is listed twice");
-        }
         group.families.push_back(pair);
         group.missingData = group.missingData || marked;
     }
