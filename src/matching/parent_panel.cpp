@@ -94,9 +94,9 @@ inline std::size_t matchBlocks(const ParentPanel& panel, const PanelSon& son, st
         }
         if (!alive) continue;
         const std::size_t end = std::min(panelBlock, panel.parents - b * panelBlock);
+        // A son without a counting locus keeps every sum at 0: all match.
         for (std::size_t i = 0; i < end; ++i) {
-            // A son without a counting locus matches every parent.
-            if (present == 0 || sum[i] <= limit) matches[found++] = b * panelBlock + i;
+            if (sum[i] <= limit) matches[found++] = b * panelBlock + i;
         }
     }
     return found;
