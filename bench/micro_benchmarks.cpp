@@ -2,12 +2,16 @@
 // search, on simulated data. Items are son-parent (or son-trio) tests.
 #include <benchmark/benchmark.h>
 
+#include <ostream>
+#include <streambuf>
 #include <vector>
 
 #include "families/family.hpp"
 #include "input/genotype_table.hpp"
 #include "matching/candidate_search.hpp"
 #include "matching/genotype.hpp"
+#include "reports/family_report.hpp"
+#include "reports/parent_report.hpp"
 #include "simulator.hpp"
 
 namespace {
@@ -124,6 +128,69 @@ void BM_FindCandidateParents(benchmark::State& state) {
 }
 BENCHMARK(BM_FindCandidateParents)->Arg(1)->Arg(2)->Arg(4)->Unit(benchmark::kMillisecond)
     ->UseRealTime();
+
+// Counts what is written and drops it, so the reports are timed without the disk.
+class CountingBuffer : public std::streambuf {
+public:
+    std::int64_t count = 0;
+
+protected:
+    std::streamsize xsputn(const char*, std::streamsize n) override {
+        count += n;
+        return n;
+    }
+    int_type overflow(int_type c) override {
+        ++count;
+        return c;
+    }
+};
+
+// S3's shape (300 mothers, 300 fathers, 3 loci, radius 8) with 200 sons:
+// families and both reports, timed apart.
+struct FamilyHeavy {
+    std::vector<SonRecord> sons;
+    std::vector<Family> families;
+};
+
+const FamilyHeavy& familyHeavy() {
+    static const FamilyHeavy data = [] {
+        FamilyHeavy built;
+        Data tables = simulatedTables(300, 300, 200, 3);
+        findCandidateParents(tables.parents, tables.sons, built.sons, 8, 1);
+        assembleFamilies(built.sons, built.families);
+        return built;
+    }();
+    return data;
+}
+
+void BM_AssembleFamilies(benchmark::State& state) {
+    const FamilyHeavy& data = familyHeavy();
+    for (auto _ : state) {
+        std::vector<Family> families;
+        assembleFamilies(data.sons, families);
+        benchmark::DoNotOptimize(families.data());
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(data.families.size()));
+}
+BENCHMARK(BM_AssembleFamilies)->Unit(benchmark::kMillisecond);
+
+void BM_ReportWriting(benchmark::State& state) {
+    const FamilyHeavy& data = familyHeavy();
+    std::int64_t bytes = 0;
+    for (auto _ : state) {
+        CountingBuffer parentBuffer;
+        CountingBuffer tableBuffer;
+        CountingBuffer genotypeBuffer;
+        std::ostream parentReport(&parentBuffer);
+        std::ostream familyTable(&tableBuffer);
+        std::ostream genotypes(&genotypeBuffer);
+        writeParentReport(parentReport, data.sons);
+        writeFamilyReport(familyTable, genotypes, data.families);
+        bytes += parentBuffer.count + tableBuffer.count + genotypeBuffer.count;
+    }
+    state.SetBytesProcessed(bytes);
+}
+BENCHMARK(BM_ReportWriting)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

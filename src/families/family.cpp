@@ -20,15 +20,24 @@ bool Family::isParentUnassigned(std::string_view role) const {
     return false;
 }
 
-std::int32_t alleleDiff(std::int32_t x, std::int32_t y) {
-    const std::int32_t missing = missingValueCode();
+namespace {
+
+std::int32_t alleleDiffWith(std::int32_t x, std::int32_t y, std::int32_t missing) {
     if (x == missing || y == missing) return 0;
     const std::int64_t d = std::int64_t{x} - std::int64_t{y};
     return static_cast<std::int32_t>(
         std::min<std::int64_t>(d < 0 ? -d : d, std::numeric_limits<std::int32_t>::max()));
 }
 
+}  // namespace
+
+std::int32_t alleleDiff(std::int32_t x, std::int32_t y) {
+    return alleleDiffWith(x, y, missingValueCode());
+}
+
 bool isTrioCompatible(const SonRecord& son, const Individual& mother, const Individual& father) {
+    // Read once: a son with many candidates makes millions of these tests.
+    const std::int32_t missing = missingValueCode();
     const Locus& radius = son.genotype.radius;
     const auto& sonLoci = son.genotype.loci;
     const auto& motherLoci = mother.genotype.loci;
@@ -39,11 +48,12 @@ bool isTrioCompatible(const SonRecord& son, const Individual& mother, const Indi
         const Locus& m = motherLoci[k];
         const Locus& f = fatherLoci[k];
         const auto firstFits = [&](const Locus& p) {
-            return alleleDiff(a, p.first) <= radius.first || alleleDiff(a, p.second) <= radius.first;
+            return alleleDiffWith(a, p.first, missing) <= radius.first ||
+                   alleleDiffWith(a, p.second, missing) <= radius.first;
         };
         const auto secondFits = [&](const Locus& p) {
-            return alleleDiff(b, p.first) <= radius.second ||
-                   alleleDiff(b, p.second) <= radius.second;
+            return alleleDiffWith(b, p.first, missing) <= radius.second ||
+                   alleleDiffWith(b, p.second, missing) <= radius.second;
         };
         const bool passes =
             (firstFits(m) && secondFits(f)) || (secondFits(m) && firstFits(f));

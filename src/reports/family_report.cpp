@@ -1,5 +1,6 @@
 #include "reports/family_report.hpp"
 
+#include <charconv>
 #include <fstream>
 #include <string>
 #include <unordered_set>
@@ -15,6 +16,26 @@ void writeGenotypeLine(TextWriter& out, const GenotypedRecord& record) {
     for (const Locus& locus : record.genotype.loci) {
         out << locus.first << ' ' << locus.second << ' ';
     }
+}
+
+void appendNumber(std::string& text, std::int32_t value) {
+    char digits[16];
+    text.append(digits, std::to_chars(digits, digits + sizeof digits, value).ptr);
+}
+
+// "Mother <id>\t\t<alleles>\n": a son's families follow his ranked mothers,
+// so one mother's entry is written for many fathers in a row.
+void formatMotherEntry(std::string& entry, const Individual& mother) {
+    entry = "Mother ";
+    appendNumber(entry, mother.id);
+    entry += "\t\t";
+    for (const Locus& locus : mother.genotype.loci) {
+        appendNumber(entry, locus.first);
+        entry += ' ';
+        appendNumber(entry, locus.second);
+        entry += ' ';
+    }
+    entry += '\n';
 }
 
 std::size_t countFamilySons(const std::vector<Family>& families) {
@@ -46,6 +67,8 @@ void writeFamilyReport(std::ostream& familyStream, std::ostream& genotypeStream,
             : std::string(17 + 10 * families.front().son->genotype.loci.size(), '_');
 
     std::int32_t previousSon = -1;
+    const Individual* entryMother = nullptr;
+    std::string motherEntry;
     for (const Family& family : families) {
         if (family.isParentUnassigned("madre") || family.isParentUnassigned("padre")) continue;
         const SonRecord& son = *family.son;
@@ -67,9 +90,11 @@ void writeFamilyReport(std::ostream& familyStream, std::ostream& genotypeStream,
 
         table << sonLabel << "\t\t" << mother.id << "\t\t" << father.id << '\n';
 
-        genotypes << "Mother " << mother.id << "\t\t";
-        writeGenotypeLine(genotypes, mother);
-        genotypes << '\n' << "Father " << father.id << "\t\t";
+        if (&mother != entryMother) {
+            entryMother = &mother;
+            formatMotherEntry(motherEntry, mother);
+        }
+        genotypes << motherEntry << "Father " << father.id << "\t\t";
         writeGenotypeLine(genotypes, father);
         genotypes << '\n' << '\n';
     }
