@@ -87,9 +87,10 @@ void fileFromPanel(const Genotype& son, const Candidates& candidates, SearchScra
     const std::size_t found =
         findPanelMatches(candidates.panel, scratch.son, son.radius.first, scratch.matches.data());
     for (std::size_t i = 0; i < found; ++i) {
-        const Individual& candidate = candidates.records[scratch.matches[i]];
-        fileCandidate(candidate, genotypeDistance(son.loci, candidate.genotype.loci), son.radius,
-                      included, semiIncluded);
+        const std::size_t parent = scratch.matches[i];
+        fileCandidate(candidates.records[parent],
+                      panelDistance(candidates.panel, scratch.son, parent), son.radius, included,
+                      semiIncluded);
     }
 }
 

@@ -24,17 +24,24 @@ struct ParentPanel {
     // Every allele lies within +-narrowAlleleLimit: differences and sums fit
     // 32 bits without clamping.
     bool narrow = true;
+    // Every allele lies within [-compactAlleleLimit, compactAlleleLimit): the
+    // compact copies below hold them in 16 bits.
+    bool compact = true;
     // [(block * loci + position in `order`) * panelBlock + parent in block]
     std::vector<std::int32_t> first;
     std::vector<std::int32_t> second;
     // All ones for a locus that counts, 0 for one with a missing allele.
     std::vector<std::uint32_t> counts;
+    std::vector<std::int16_t> compactFirst;
+    std::vector<std::int16_t> compactSecond;
+    std::vector<std::uint16_t> compactCounts;
 };
 
 // Alleles up to this size either way, over up to `narrowLocusLimit` loci, are
 // summed in plain 32-bit arithmetic.
 inline constexpr std::int32_t narrowAlleleLimit = std::int32_t{1} << 20;
 inline constexpr std::size_t narrowLocusLimit = 1000;
+inline constexpr std::int32_t compactAlleleLimit = std::int32_t{1} << 14;
 
 ParentPanel makeParentPanel(const std::vector<Individual>& parents, std::size_t loci,
                             std::int32_t missing);
@@ -45,7 +52,10 @@ struct PanelSon {
     std::vector<std::uint32_t> position;  // in the panel's order
     std::vector<std::int32_t> first;
     std::vector<std::int32_t> second;
+    std::vector<std::int16_t> compactFirst;  // filled when son and panel are compact
+    std::vector<std::int16_t> compactSecond;
     bool narrow = true;
+    bool compact = true;
 };
 
 void preparePanelSon(const ParentPanel& panel, const std::vector<Locus>& loci,
@@ -63,5 +73,8 @@ bool panelCanMatch(const ParentPanel& panel, const PanelSon& son, std::int32_t r
 // negative.
 std::size_t findPanelMatches(const ParentPanel& panel, const PanelSon& son, std::int32_t radius,
                              std::size_t* matches);
+
+// The exact genotypeDistance of the son to parent `parent` of the panel.
+GenotypeDistance panelDistance(const ParentPanel& panel, const PanelSon& son, std::size_t parent);
 
 }  // namespace parentmatch

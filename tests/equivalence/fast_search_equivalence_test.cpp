@@ -183,6 +183,8 @@ struct Scenario {
     bool extremes;
     bool shuffledParents;
     std::vector<std::int32_t> radii;
+    // Added to every allele size: 30000 leaves 16 bits, 2000000 leaves 2^20.
+    std::int32_t alleleOffset = 0;
 };
 
 void PrintTo(const Scenario& s, std::ostream* out) { *out << s.name; }
@@ -213,6 +215,25 @@ std::string withExtremes(const std::string& text, std::uint64_t seed, int every)
     return result;
 }
 
+// Every allele value (not the missing code, not a parent's identifier) plus `offset`.
+std::string shiftedAlleles(const std::string& text, std::int32_t offset, bool identifiers) {
+    std::string result;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        std::istringstream values(line);
+        std::vector<long long> row;
+        for (long long v = 0; values >> v;) row.push_back(v);
+        for (std::size_t i = 0; i < row.size(); ++i) {
+            const bool identifier = identifiers && i + 1 == row.size();
+            if (!identifier && row[i] != missingCode) row[i] += offset;
+            if (i != 0) result += '\t';
+            result += std::to_string(row[i]);
+        }
+        result += '\n';
+    }
+    return result;
+}
+
 std::string shuffledRows(const std::string& text, std::uint64_t seed) {
     std::vector<std::string> rows;
     std::istringstream in(text);
@@ -235,6 +256,10 @@ struct TablesText {
 TablesText scenarioTables(const Scenario& scenario) {
     const bench::SimulatedData data = bench::simulate(scenario.settings);
     TablesText tables{data.parents, data.sons};
+    if (scenario.alleleOffset != 0) {
+        tables.parents = shiftedAlleles(tables.parents, scenario.alleleOffset, true);
+        tables.sons = shiftedAlleles(tables.sons, scenario.alleleOffset, false);
+    }
     if (scenario.extremes) {
         tables.parents = withExtremes(tables.parents, scenario.settings.seed, 9);
         tables.sons = withExtremes(tables.sons, scenario.settings.seed + 1, 9);
@@ -315,6 +340,10 @@ INSTANTIATE_TEST_SUITE_P(
                  false, false, usualRadii},
         Scenario{"FathersBeforeMothers", simulated(14, 40, 40, 100, 10, 0.03, 0.03), false, true,
                  usualRadii},
+        Scenario{"AllelesBeyondSixteenBits", simulated(17, 30, 30, 80, 7, 0.05, 0.03), false,
+                 false, usualRadii, 30000},
+        Scenario{"AllelesBeyondTwentyBits", simulated(18, 30, 30, 80, 7, 0.05, 0.03), false,
+                 false, usualRadii, 2000000},
         Scenario{"ValuesNearTheLimits", simulated(15, 21, 27, 60, 5, 0.05, 0.02), true, true,
                  extremeRadii},
         Scenario{"OneLocus", simulated(16, 20, 20, 60, 1, 0.05, 0.02), true, false,
