@@ -81,7 +81,48 @@ std::vector<Individual> rankCandidates(const SonRecord& son, std::string_view se
     return ranked;
 }
 
+namespace {
+
+// For one son, which loci each candidate can explain with each of the son's
+// alleles: bit k of a candidate's first (second) words is set when the son's
+// first (second) allele at locus k fits one of the candidate's alleles within
+// its radius half. A trio passes a locus when the mother fits one allele and
+// the father the other, so the whole trio test becomes a few word operations
+// per pair, whatever the number of loci.
+struct LocusFits {
+    std::size_t words = 0;
+    std::vector<std::uint64_t> first;   // [candidate * words + word]
+    std::vector<std::uint64_t> second;
+};
+
+LocusFits locusFits(const SonRecord& son, const std::vector<Individual>& candidates,
+                    std::int32_t missing) {
+    const auto& sonLoci = son.genotype.loci;
+    const Locus& radius = son.genotype.radius;
+    LocusFits fits;
+    fits.words = (sonLoci.size() + 63) / 64;
+    fits.first.assign(candidates.size() * fits.words, 0);
+    fits.second.assign(candidates.size() * fits.words, 0);
+    for (std::size_t c = 0; c < candidates.size(); ++c) {
+        const auto& loci = candidates[c].genotype.loci;
+        for (std::size_t k = 0; k < sonLoci.size(); ++k) {
+            const auto fitsAllele = [&](std::int32_t allele, std::int32_t half) {
+                return alleleDiffWith(allele, loci[k].first, missing) <= half ||
+                       alleleDiffWith(allele, loci[k].second, missing) <= half;
+            };
+            const std::uint64_t bit = std::uint64_t{1} << (k % 64);
+            const std::size_t at = c * fits.words + k / 64;
+            if (fitsAllele(sonLoci[k].first, radius.first)) fits.first[at] |= bit;
+            if (fitsAllele(sonLoci[k].second, radius.second)) fits.second[at] |= bit;
+        }
+    }
+    return fits;
+}
+
+}  // namespace
+
 void assembleFamilies(std::vector<SonRecord> sons, std::vector<Family>& families) {
+    const std::int32_t missing = missingValueCode();
     for (SonRecord& sonRecord : sons) {
         const auto son = std::make_shared<const SonRecord>(std::move(sonRecord));
         std::vector<Individual> mothers = rankCandidates(*son, "M");
@@ -89,16 +130,33 @@ void assembleFamilies(std::vector<SonRecord> sons, std::vector<Family>& families
         std::vector<Individual> fathers = rankCandidates(*son, "P");
         if (fathers.empty()) continue;
 
+        const LocusFits motherFits = locusFits(*son, mothers, missing);
+        const LocusFits fatherFits = locusFits(*son, fathers, missing);
+        const std::size_t loci = son->genotype.loci.size();
+        const std::size_t words = motherFits.words;
+        const auto passesEveryLocus = [&](std::size_t m, std::size_t f) {
+            for (std::size_t w = 0; w < words; ++w) {
+                const std::size_t lociInWord = std::min<std::size_t>(64, loci - 64 * w);
+                const std::uint64_t every =
+                    lociInWord == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << lociInWord) - 1;
+                const std::uint64_t explained =
+                    (motherFits.first[m * words + w] & fatherFits.second[f * words + w]) |
+                    (motherFits.second[m * words + w] & fatherFits.first[f * words + w]);
+                if (explained != every) return false;
+            }
+            return true;
+        };
+
         // A parent's record is shared once it is marked as placed; each is shared by
         // all the families of this son that it belongs to.
         std::vector<std::shared_ptr<const Individual>> sharedFathers(fathers.size());
-        for (Individual& mother : mothers) {
+        for (std::size_t m = 0; m < mothers.size(); ++m) {
             std::shared_ptr<const Individual> sharedMother;
             for (std::size_t f = 0; f < fathers.size(); ++f) {
-                if (!isTrioCompatible(*son, mother, fathers[f])) continue;
+                if (!passesEveryLocus(m, f)) continue;
                 if (!sharedMother) {
-                    mother.inFamily = true;
-                    sharedMother = std::make_shared<const Individual>(mother);
+                    mothers[m].inFamily = true;
+                    sharedMother = std::make_shared<const Individual>(mothers[m]);
                 }
                 if (!sharedFathers[f]) {
                     fathers[f].inFamily = true;

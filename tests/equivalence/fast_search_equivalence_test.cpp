@@ -269,6 +269,17 @@ TablesText scenarioTables(const Scenario& scenario) {
         tables.sons.insert(tables.sons.find('\n') + 1, untyped + '\n');
         tables.parents += untyped + "1999\n";
     }
+    if (scenario.settings.loci > 64) {
+        // A son whose only candidate pair fails at the last locus alone.
+        std::string son;
+        std::string parent;
+        for (int k = 0; k + 1 < scenario.settings.loci; ++k) {
+            son += "100\t200\t";
+            parent += "-99\t-99\t";
+        }
+        tables.sons += son + "100\t200\n";
+        tables.parents += parent + "100\t100\t1998\n" + parent + "100\t100\t9998\n";
+    }
     if (scenario.shuffledParents) tables.parents = shuffledRows(tables.parents, 99);
     return tables;
 }
@@ -344,6 +355,8 @@ INSTANTIATE_TEST_SUITE_P(
                  false, usualRadii, 30000},
         Scenario{"AllelesBeyondTwentyBits", simulated(18, 30, 30, 80, 7, 0.05, 0.03), false,
                  false, usualRadii, 2000000},
+        Scenario{"MoreLociThanAWord", simulated(19, 12, 12, 40, 70, 0.02, 0.002), false, false,
+                 usualRadii},
         Scenario{"ValuesNearTheLimits", simulated(15, 21, 27, 60, 5, 0.05, 0.02), true, true,
                  extremeRadii},
         Scenario{"OneLocus", simulated(16, 20, 20, 60, 1, 0.05, 0.02), true, false,
