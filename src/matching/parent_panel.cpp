@@ -26,10 +26,12 @@ bool isNarrow(std::int32_t allele) {
 // those places do not keep the block alive; they are never reported.
 constexpr std::int32_t paddingAllele = std::numeric_limits<std::int32_t>::min() / 2;
 
-// The number of distinct alleles of each locus among the parents.
-std::vector<std::size_t> distinctAlleles(const std::vector<Individual>& parents, std::size_t loci,
-                                         std::int32_t missing) {
-    std::vector<std::size_t> counts(loci);
+// How often two alleles drawn from the parents at a locus are equal (the sum
+// of the squared allele frequencies): the rarer, the sooner that locus rules
+// a parent out.
+std::vector<double> identityChance(const std::vector<Individual>& parents, std::size_t loci,
+                                   std::int32_t missing) {
+    std::vector<double> chances(loci, 1.0);
     std::vector<std::int32_t> alleles;
     for (std::size_t k = 0; k < loci; ++k) {
         alleles.clear();
@@ -38,11 +40,19 @@ std::vector<std::size_t> distinctAlleles(const std::vector<Individual>& parents,
             if (locus.first != missing) alleles.push_back(locus.first);
             if (locus.second != missing) alleles.push_back(locus.second);
         }
+        if (alleles.empty()) continue;
         std::sort(alleles.begin(), alleles.end());
-        counts[k] = static_cast<std::size_t>(
-            std::unique(alleles.begin(), alleles.end()) - alleles.begin());
+        double sum = 0;
+        for (std::size_t i = 0; i < alleles.size();) {
+            std::size_t j = i;
+            while (j < alleles.size() && alleles[j] == alleles[i]) ++j;
+            const double share = static_cast<double>(j - i) / static_cast<double>(alleles.size());
+            sum += share * share;
+            i = j;
+        }
+        chances[k] = sum;
     }
-    return counts;
+    return chances;
 }
 
 // Exact for any two 32-bit values.
@@ -189,11 +199,11 @@ ParentPanel makeParentPanel(const std::vector<Individual>& parents, std::size_t 
     panel.loci = loci;
     panel.narrow = loci <= narrowLocusLimit;
     panel.compact = true;
-    const std::vector<std::size_t> variety = distinctAlleles(parents, loci, missing);
+    const std::vector<double> identity = identityChance(parents, loci, missing);
     panel.order.resize(loci);
     std::iota(panel.order.begin(), panel.order.end(), std::size_t{0});
     std::stable_sort(panel.order.begin(), panel.order.end(),
-                     [&variety](std::size_t a, std::size_t b) { return variety[a] > variety[b]; });
+                     [&identity](std::size_t a, std::size_t b) { return identity[a] < identity[b]; });
 
     const std::size_t blocks = (parents.size() + panelBlock - 1) / panelBlock;
     const std::size_t size = blocks * loci * panelBlock;

@@ -18,8 +18,9 @@ inline constexpr std::size_t panelBlock = 32;
 struct ParentPanel {
     std::size_t parents = 0;
     std::size_t loci = 0;
-    // The loci in the order they are summed: the most varied first, so that a
-    // block of parents is ruled out after fewer loci.
+    // The loci in the order they are summed: those where two of the parents'
+    // alleles are least often alike first, so that a block of parents is
+    // ruled out after fewer loci.
     std::vector<std::size_t> order;
     // Every allele lies within +-narrowAlleleLimit: differences and sums fit
     // 32 bits without clamping.
