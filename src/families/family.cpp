@@ -121,46 +121,77 @@ LocusFits locusFits(const SonRecord& son, const std::vector<Individual>& candida
 
 }  // namespace
 
+namespace {
+
+// One son's ranked candidates and their locus masks.
+struct RankedSon {
+    std::vector<Individual> mothers;
+    std::vector<Individual> fathers;
+    LocusFits motherFits;
+    LocusFits fatherFits;
+
+    RankedSon(const SonRecord& son, std::int32_t missing)
+        : mothers(rankCandidates(son, "M")), fathers(rankCandidates(son, "P")) {
+        if (mothers.empty() || fathers.empty()) return;
+        motherFits = locusFits(son, mothers, missing);
+        fatherFits = locusFits(son, fathers, missing);
+    }
+
+    bool hasPairs() const { return !mothers.empty() && !fathers.empty(); }
+
+    bool passesEveryLocus(std::size_t m, std::size_t f, std::size_t loci) const {
+        const std::size_t words = motherFits.words;
+        for (std::size_t w = 0; w < words; ++w) {
+            const std::size_t lociInWord = std::min<std::size_t>(64, loci - 64 * w);
+            const std::uint64_t every =
+                lociInWord == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << lociInWord) - 1;
+            const std::uint64_t explained =
+                (motherFits.first[m * words + w] & fatherFits.second[f * words + w]) |
+                (motherFits.second[m * words + w] & fatherFits.first[f * words + w]);
+            if (explained != every) return false;
+        }
+        return true;
+    }
+};
+
+}  // namespace
+
 void assembleFamilies(std::vector<SonRecord> sons, std::vector<Family>& families) {
     const std::int32_t missing = missingValueCode();
+    // Counted first, so that the sequence is allocated once: a family-heavy
+    // run holds tens of millions of families.
+    std::size_t count = 0;
+    for (const SonRecord& son : sons) {
+        const RankedSon ranked(son, missing);
+        if (!ranked.hasPairs()) continue;
+        for (std::size_t m = 0; m < ranked.mothers.size(); ++m) {
+            for (std::size_t f = 0; f < ranked.fathers.size(); ++f) {
+                count += ranked.passesEveryLocus(m, f, son.genotype.loci.size()) ? 1 : 0;
+            }
+        }
+    }
+    families.reserve(families.size() + count);
+
     for (SonRecord& sonRecord : sons) {
         const auto son = std::make_shared<const SonRecord>(std::move(sonRecord));
-        std::vector<Individual> mothers = rankCandidates(*son, "M");
-        if (mothers.empty()) continue;
-        std::vector<Individual> fathers = rankCandidates(*son, "P");
-        if (fathers.empty()) continue;
-
-        const LocusFits motherFits = locusFits(*son, mothers, missing);
-        const LocusFits fatherFits = locusFits(*son, fathers, missing);
+        RankedSon ranked(*son, missing);
+        if (!ranked.hasPairs()) continue;
         const std::size_t loci = son->genotype.loci.size();
-        const std::size_t words = motherFits.words;
-        const auto passesEveryLocus = [&](std::size_t m, std::size_t f) {
-            for (std::size_t w = 0; w < words; ++w) {
-                const std::size_t lociInWord = std::min<std::size_t>(64, loci - 64 * w);
-                const std::uint64_t every =
-                    lociInWord == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << lociInWord) - 1;
-                const std::uint64_t explained =
-                    (motherFits.first[m * words + w] & fatherFits.second[f * words + w]) |
-                    (motherFits.second[m * words + w] & fatherFits.first[f * words + w]);
-                if (explained != every) return false;
-            }
-            return true;
-        };
 
         // A parent's record is shared once it is marked as placed; each is shared by
         // all the families of this son that it belongs to.
-        std::vector<std::shared_ptr<const Individual>> sharedFathers(fathers.size());
-        for (std::size_t m = 0; m < mothers.size(); ++m) {
+        std::vector<std::shared_ptr<const Individual>> sharedFathers(ranked.fathers.size());
+        for (std::size_t m = 0; m < ranked.mothers.size(); ++m) {
             std::shared_ptr<const Individual> sharedMother;
-            for (std::size_t f = 0; f < fathers.size(); ++f) {
-                if (!passesEveryLocus(m, f)) continue;
+            for (std::size_t f = 0; f < ranked.fathers.size(); ++f) {
+                if (!ranked.passesEveryLocus(m, f, loci)) continue;
                 if (!sharedMother) {
-                    mothers[m].inFamily = true;
-                    sharedMother = std::make_shared<const Individual>(mothers[m]);
+                    ranked.mothers[m].inFamily = true;
+                    sharedMother = std::make_shared<const Individual>(ranked.mothers[m]);
                 }
                 if (!sharedFathers[f]) {
-                    fathers[f].inFamily = true;
-                    sharedFathers[f] = std::make_shared<const Individual>(fathers[f]);
+                    ranked.fathers[f].inFamily = true;
+                    sharedFathers[f] = std::make_shared<const Individual>(ranked.fathers[f]);
                 }
                 Family family;
                 family.setParent(sharedMother, "madre");

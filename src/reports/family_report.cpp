@@ -3,6 +3,7 @@
 #include <charconv>
 #include <fstream>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "reports/parent_report.hpp"
@@ -23,19 +24,21 @@ void appendNumber(std::string& text, std::int32_t value) {
     text.append(digits, std::to_chars(digits, digits + sizeof digits, value).ptr);
 }
 
-// "Mother <id>\t\t<alleles>\n": a son's families follow his ranked mothers,
-// so one mother's entry is written for many fathers in a row.
-void formatMotherEntry(std::string& entry, const Individual& mother) {
-    entry = "Mother ";
-    appendNumber(entry, mother.id);
+// "<heading><id>\t\t<alleles>\n". A son's families follow his ranked
+// mothers, so one mother's entry is written for many fathers in a row, and
+// his fathers recur for every mother: each entry is formatted once per son.
+std::string memberEntry(std::string_view heading, const Individual& member) {
+    std::string entry(heading);
+    appendNumber(entry, member.id);
     entry += "\t\t";
-    for (const Locus& locus : mother.genotype.loci) {
+    for (const Locus& locus : member.genotype.loci) {
         appendNumber(entry, locus.first);
         entry += ' ';
         appendNumber(entry, locus.second);
         entry += ' ';
     }
     entry += '\n';
+    return entry;
 }
 
 std::size_t countFamilySons(const std::vector<Family>& families) {
@@ -69,6 +72,7 @@ void writeFamilyReport(std::ostream& familyStream, std::ostream& genotypeStream,
     std::int32_t previousSon = -1;
     const Individual* entryMother = nullptr;
     std::string motherEntry;
+    std::unordered_map<const Individual*, std::string> fatherEntries;
     for (const Family& family : families) {
         if (family.isParentUnassigned("madre") || family.isParentUnassigned("padre")) continue;
         const SonRecord& son = *family.son;
@@ -78,6 +82,7 @@ void writeFamilyReport(std::ostream& familyStream, std::ostream& genotypeStream,
         std::string sonLabel;
         if (son.id != previousSon) {
             previousSon = son.id;
+            fatherEntries.clear();
             sonLabel = intToText(son.id);
             if (son.id > 1) table << '\n';
             genotypes << "\nOFFSPRING ";
@@ -92,11 +97,13 @@ void writeFamilyReport(std::ostream& familyStream, std::ostream& genotypeStream,
 
         if (&mother != entryMother) {
             entryMother = &mother;
-            formatMotherEntry(motherEntry, mother);
+            motherEntry = memberEntry("Mother ", mother);
         }
-        genotypes << motherEntry << "Father " << father.id << "\t\t";
-        writeGenotypeLine(genotypes, father);
-        genotypes << '\n' << '\n';
+        auto fatherEntry = fatherEntries.find(&father);
+        if (fatherEntry == fatherEntries.end()) {
+            fatherEntry = fatherEntries.emplace(&father, memberEntry("Father ", father)).first;
+        }
+        genotypes << motherEntry << fatherEntry->second << '\n';
     }
     table.flush();
     genotypes.flush();
