@@ -1,6 +1,7 @@
 #include "families/family.hpp"
 
 #include <algorithm>
+#include <initializer_list>
 #include <limits>
 #include <utility>
 
@@ -95,103 +96,116 @@ struct LocusFits {
     std::vector<std::uint64_t> second;
 };
 
-LocusFits locusFits(const SonRecord& son, const std::vector<Individual>& candidates,
+// The masks of the candidates of `lists`, one list after the other.
+LocusFits locusFits(const SonRecord& son,
+                    std::initializer_list<const std::vector<Individual>*> lists,
                     std::int32_t missing) {
     const auto& sonLoci = son.genotype.loci;
     const Locus& radius = son.genotype.radius;
     LocusFits fits;
     fits.words = (sonLoci.size() + 63) / 64;
-    fits.first.assign(candidates.size() * fits.words, 0);
-    fits.second.assign(candidates.size() * fits.words, 0);
-    for (std::size_t c = 0; c < candidates.size(); ++c) {
-        const auto& loci = candidates[c].genotype.loci;
-        for (std::size_t k = 0; k < sonLoci.size(); ++k) {
-            const auto fitsAllele = [&](std::int32_t allele, std::int32_t half) {
-                return alleleDiffWith(allele, loci[k].first, missing) <= half ||
-                       alleleDiffWith(allele, loci[k].second, missing) <= half;
-            };
-            const std::uint64_t bit = std::uint64_t{1} << (k % 64);
-            const std::size_t at = c * fits.words + k / 64;
-            if (fitsAllele(sonLoci[k].first, radius.first)) fits.first[at] |= bit;
-            if (fitsAllele(sonLoci[k].second, radius.second)) fits.second[at] |= bit;
+    std::size_t count = 0;
+    for (const auto* list : lists) count += list->size();
+    fits.first.assign(count * fits.words, 0);
+    fits.second.assign(count * fits.words, 0);
+    std::size_t c = 0;
+    for (const auto* list : lists) {
+        for (const Individual& candidate : *list) {
+            const auto& loci = candidate.genotype.loci;
+            for (std::size_t k = 0; k < sonLoci.size(); ++k) {
+                const auto fitsAllele = [&](std::int32_t allele, std::int32_t half) {
+                    return alleleDiffWith(allele, loci[k].first, missing) <= half ||
+                           alleleDiffWith(allele, loci[k].second, missing) <= half;
+                };
+                const std::uint64_t bit = std::uint64_t{1} << (k % 64);
+                const std::size_t at = c * fits.words + k / 64;
+                if (fitsAllele(sonLoci[k].first, radius.first)) fits.first[at] |= bit;
+                if (fitsAllele(sonLoci[k].second, radius.second)) fits.second[at] |= bit;
+            }
+            ++c;
         }
     }
     return fits;
 }
 
-}  // namespace
-
-namespace {
-
-// One son's ranked candidates and their locus masks.
-struct RankedSon {
-    std::vector<Individual> mothers;
-    std::vector<Individual> fathers;
-    LocusFits motherFits;
-    LocusFits fatherFits;
-
-    RankedSon(const SonRecord& son, std::int32_t missing)
-        : mothers(rankCandidates(son, "M")), fathers(rankCandidates(son, "P")) {
-        if (mothers.empty() || fathers.empty()) return;
-        motherFits = locusFits(son, mothers, missing);
-        fatherFits = locusFits(son, fathers, missing);
+bool passesEveryLocus(const LocusFits& mothers, std::size_t m, const LocusFits& fathers,
+                      std::size_t f, std::size_t loci) {
+    const std::size_t words = mothers.words;
+    for (std::size_t w = 0; w < words; ++w) {
+        const std::size_t lociInWord = std::min<std::size_t>(64, loci - 64 * w);
+        const std::uint64_t every =
+            lociInWord == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << lociInWord) - 1;
+        const std::uint64_t explained =
+            (mothers.first[m * words + w] & fathers.second[f * words + w]) |
+            (mothers.second[m * words + w] & fathers.first[f * words + w]);
+        if (explained != every) return false;
     }
+    return true;
+}
 
-    bool hasPairs() const { return !mothers.empty() && !fathers.empty(); }
-
-    bool passesEveryLocus(std::size_t m, std::size_t f, std::size_t loci) const {
-        const std::size_t words = motherFits.words;
-        for (std::size_t w = 0; w < words; ++w) {
-            const std::size_t lociInWord = std::min<std::size_t>(64, loci - 64 * w);
-            const std::uint64_t every =
-                lociInWord == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << lociInWord) - 1;
-            const std::uint64_t explained =
-                (motherFits.first[m * words + w] & fatherFits.second[f * words + w]) |
-                (motherFits.second[m * words + w] & fatherFits.first[f * words + w]);
-            if (explained != every) return false;
+// The number of compatible pairs of a son, whatever their order.
+std::size_t compatiblePairs(const SonRecord& son, std::int32_t missing) {
+    if (son.mothersIncluded.empty() && son.mothersSemiIncluded.empty()) return 0;
+    if (son.fathersIncluded.empty() && son.fathersSemiIncluded.empty()) return 0;
+    const LocusFits mothers =
+        locusFits(son, {&son.mothersIncluded, &son.mothersSemiIncluded}, missing);
+    const LocusFits fathers =
+        locusFits(son, {&son.fathersIncluded, &son.fathersSemiIncluded}, missing);
+    const std::size_t motherCount = son.mothersIncluded.size() + son.mothersSemiIncluded.size();
+    const std::size_t fatherCount = son.fathersIncluded.size() + son.fathersSemiIncluded.size();
+    std::size_t pairs = 0;
+    for (std::size_t m = 0; m < motherCount; ++m) {
+        for (std::size_t f = 0; f < fatherCount; ++f) {
+            pairs += passesEveryLocus(mothers, m, fathers, f, son.genotype.loci.size()) ? 1 : 0;
         }
-        return true;
     }
-};
+    return pairs;
+}
 
 }  // namespace
 
 void assembleFamilies(std::vector<SonRecord> sons, std::vector<Family>& families) {
     const std::int32_t missing = missingValueCode();
-    // Counted first, so that the sequence is allocated once: a family-heavy
-    // run holds tens of millions of families.
-    std::size_t count = 0;
+    // The sequence is allocated once: a family-heavy run holds tens of
+    // millions of families. Room for every candidate pair costs address space
+    // only, so up to a bound it is reserved as it is; beyond, the compatible
+    // pairs are counted first.
+    constexpr std::size_t pairsReservedUncounted = std::size_t{1} << 24;
+    std::size_t pairs = 0;
     for (const SonRecord& son : sons) {
-        const RankedSon ranked(son, missing);
-        if (!ranked.hasPairs()) continue;
-        for (std::size_t m = 0; m < ranked.mothers.size(); ++m) {
-            for (std::size_t f = 0; f < ranked.fathers.size(); ++f) {
-                count += ranked.passesEveryLocus(m, f, son.genotype.loci.size()) ? 1 : 0;
-            }
-        }
+        pairs += (son.mothersIncluded.size() + son.mothersSemiIncluded.size()) *
+                 (son.fathersIncluded.size() + son.fathersSemiIncluded.size());
     }
-    families.reserve(families.size() + count);
+    if (pairs > pairsReservedUncounted) {
+        pairs = 0;
+        for (const SonRecord& son : sons) pairs += compatiblePairs(son, missing);
+    }
+    families.reserve(families.size() + pairs);
 
     for (SonRecord& sonRecord : sons) {
         const auto son = std::make_shared<const SonRecord>(std::move(sonRecord));
-        RankedSon ranked(*son, missing);
-        if (!ranked.hasPairs()) continue;
+        std::vector<Individual> mothers = rankCandidates(*son, "M");
+        if (mothers.empty()) continue;
+        std::vector<Individual> fathers = rankCandidates(*son, "P");
+        if (fathers.empty()) continue;
+        const LocusFits motherFits = locusFits(*son, {&mothers}, missing);
+        const LocusFits fatherFits = locusFits(*son, {&fathers}, missing);
         const std::size_t loci = son->genotype.loci.size();
 
         // A parent's record is shared once it is marked as placed; each is shared by
         // all the families of this son that it belongs to.
-        std::vector<std::shared_ptr<const Individual>> sharedFathers(ranked.fathers.size());
-        for (std::size_t m = 0; m < ranked.mothers.size(); ++m) {
+        std::vector<std::shared_ptr<const Individual>> sharedFathers(fathers.size());
+        for (std::size_t m = 0; m < mothers.size(); ++m) {
             std::shared_ptr<const Individual> sharedMother;
-            for (std::size_t f = 0; f < ranked.fathers.size(); ++f) {
-                if (!ranked.passesEveryLocus(m, f, loci)) continue;
+            for (std::size_t f = 0; f < fathers.size(); ++f) {
+                if (!passesEveryLocus(motherFits, m, fatherFits, f, loci)) continue;
                 if (!sharedMother) {
-                    ranked.mothers[m].inFamily = true;
-                    sharedMother = std::make_shared<const Individual>(ranked.mothers[m]);
+                    mothers[m].inFamily = true;
+                    sharedMother = std::make_shared<const Individual>(mothers[m]);
                 }
                 if (!sharedFathers[f]) {
-                    ranked.fathers[f].inFamily = true;
-                    sharedFathers[f] = std::make_shared<const Individual>(ranked.fathers[f]);
+                    fathers[f].inFamily = true;
+                    sharedFathers[f] = std::make_shared<const Individual>(fathers[f]);
                 }
                 Family family;
                 family.setParent(sharedMother, "madre");

@@ -3,7 +3,7 @@
 #include <charconv>
 #include <fstream>
 #include <string>
-#include <unordered_map>
+#include <cstdint>
 #include <unordered_set>
 
 #include "reports/parent_report.hpp"
@@ -26,20 +26,45 @@ void appendNumber(std::string& text, std::int32_t value) {
 
 // "<heading><id>\t\t<alleles>\n". A son's families follow his ranked
 // mothers, so one mother's entry is written for many fathers in a row, and
-// his fathers recur for every mother: each entry is formatted once per son.
-std::string memberEntry(std::string_view heading, const Individual& member) {
-    std::string entry(heading);
-    appendNumber(entry, member.id);
-    entry += "\t\t";
-    for (const Locus& locus : member.genotype.loci) {
-        appendNumber(entry, locus.first);
-        entry += ' ';
-        appendNumber(entry, locus.second);
-        entry += ' ';
+// his fathers recur for every mother: entries are kept by record, in a table
+// where a newer record takes an older one's slot, so each is formatted about
+// once per son and no memory is allocated once the slots have grown.
+class EntryCache {
+public:
+    explicit EntryCache(std::string_view heading) : heading_(heading), slots_(1024) {}
+
+    const std::string& entry(const Individual& member) {
+        Slot& slot = slots_[(reinterpret_cast<std::uintptr_t>(&member) / alignof(Individual)) %
+                            slots_.size()];
+        if (slot.member != &member) {
+            slot.member = &member;
+            formatEntry(slot.text, member);
+        }
+        return slot.text;
     }
-    entry += '\n';
-    return entry;
-}
+
+private:
+    struct Slot {
+        const Individual* member = nullptr;
+        std::string text;
+    };
+
+    void formatEntry(std::string& entry, const Individual& member) const {
+        entry = heading_;
+        appendNumber(entry, member.id);
+        entry += "\t\t";
+        for (const Locus& locus : member.genotype.loci) {
+            appendNumber(entry, locus.first);
+            entry += ' ';
+            appendNumber(entry, locus.second);
+            entry += ' ';
+        }
+        entry += '\n';
+    }
+
+    std::string_view heading_;
+    std::vector<Slot> slots_;
+};
 
 std::size_t countFamilySons(const std::vector<Family>& families) {
     std::unordered_set<std::int32_t> ids;
@@ -70,9 +95,8 @@ void writeFamilyReport(std::ostream& familyStream, std::ostream& genotypeStream,
             : std::string(17 + 10 * families.front().son->genotype.loci.size(), '_');
 
     std::int32_t previousSon = -1;
-    const Individual* entryMother = nullptr;
-    std::string motherEntry;
-    std::unordered_map<const Individual*, std::string> fatherEntries;
+    EntryCache motherEntries("Mother ");
+    EntryCache fatherEntries("Father ");
     for (const Family& family : families) {
         if (family.isParentUnassigned("madre") || family.isParentUnassigned("padre")) continue;
         const SonRecord& son = *family.son;
@@ -82,7 +106,6 @@ void writeFamilyReport(std::ostream& familyStream, std::ostream& genotypeStream,
         std::string sonLabel;
         if (son.id != previousSon) {
             previousSon = son.id;
-            fatherEntries.clear();
             sonLabel = intToText(son.id);
             if (son.id > 1) table << '\n';
             genotypes << "\nOFFSPRING ";
@@ -95,15 +118,7 @@ void writeFamilyReport(std::ostream& familyStream, std::ostream& genotypeStream,
 
         table << sonLabel << "\t\t" << mother.id << "\t\t" << father.id << '\n';
 
-        if (&mother != entryMother) {
-            entryMother = &mother;
-            motherEntry = memberEntry("Mother ", mother);
-        }
-        auto fatherEntry = fatherEntries.find(&father);
-        if (fatherEntry == fatherEntries.end()) {
-            fatherEntry = fatherEntries.emplace(&father, memberEntry("Father ", father)).first;
-        }
-        genotypes << motherEntry << fatherEntry->second << '\n';
+        genotypes << motherEntries.entry(mother) << fatherEntries.entry(father) << '\n';
     }
     table.flush();
     genotypes.flush();
