@@ -170,7 +170,7 @@ void assembleFamilies(std::vector<SonRecord> sons, std::vector<Family>& families
     // millions of families. Room for every candidate pair costs address space
     // only, so up to a bound it is reserved as it is; beyond, the compatible
     // pairs are counted first.
-    constexpr std::size_t pairsReservedUncounted = std::size_t{1} << 24;
+    constexpr std::size_t pairsReservedUncounted = std::size_t{1} << 22;
     std::size_t pairs = 0;
     for (const SonRecord& son : sons) {
         pairs += (son.mothersIncluded.size() + son.mothersSemiIncluded.size()) *
