@@ -4,7 +4,7 @@ BUILD_DIR ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: all deps build demo test clean
+.PHONY: all deps build demo test bench clean
 
 all: build
 
@@ -24,6 +24,10 @@ demo: build
 
 test: build
 	ctest --test-dir $(BUILD_DIR) --output-on-failure --no-tests=error -j $(JOBS)
+
+# Benchmarks (not part of `make test`): the end-to-end table, then the micro-benchmarks.
+bench: build
+	bench/run-benchmarks --micro $(BUILD_DIR)
 
 clean:
 	rm -rf $(BUILD_DIR)

@@ -46,13 +46,6 @@ bool isCSpace(char c) {
 
 bool isValueBlank(char c) { return c == ' ' || c == '\t' || c == '\n'; }
 
-bool isBlankLine(std::string_view line) {
-    for (const char c : line) {
-        if (!isValueBlank(c)) return false;
-    }
-    return true;
-}
-
 std::string printable(std::string_view text) {
     static constexpr char hex[] = "0123456789abcdef";
     std::string shown;
@@ -69,6 +62,21 @@ std::string printable(std::string_view text) {
     return shown;
 }
 
+// Most values are plain numbers of a few digits, with at most a leading "-";
+// those are read here, everything else by the full rule.
+std::int32_t convertValue(std::string_view text) {
+    const bool negative = text.front() == '-';
+    const std::size_t digits = text.size() - (negative ? 1 : 0);
+    if (digits == 0 || digits > 9) return convertValueText(text);
+    std::int32_t magnitude = 0;
+    for (std::size_t i = negative ? 1 : 0; i < text.size(); ++i) {
+        const unsigned digit = static_cast<unsigned char>(text[i]) - unsigned{'0'};
+        if (digit > 9) return convertValueText(text);
+        magnitude = magnitude * 10 + static_cast<std::int32_t>(digit);
+    }
+    return negative ? -magnitude : magnitude;
+}
+
 struct LineParser {
     std::int32_t missingValueCode;
     int marker;  // the comment character, or -1 for none
@@ -80,23 +88,24 @@ struct LineParser {
         row.clear();
         hasMissing = false;
         bool carry = false;
-        std::size_t valueStart = 0;
-        bool inValue = false;
         const std::size_t n = line.size();
-        for (std::size_t i = 0; i < n; ++i) {
-            const char c = line[i];
-            if (isValueBlank(c)) continue;
-            if (c == marker) return false;
-            if (!inValue) {
-                valueStart = i;
-                inValue = true;
+        std::size_t i = 0;
+        while (i < n) {
+            if (isValueBlank(line[i])) {
+                ++i;
+                continue;
             }
-            const bool complete =
-                i + 1 == n || isValueBlank(line[i + 1]) || line[i + 1] == '\0';
-            if (!complete) continue;
-            inValue = false;
-            const std::string_view text = line.substr(valueStart, i + 1 - valueStart);
-            const std::int32_t r = convertValueText(text);
+            // A value runs to a blank, the end of the line, or a NUL after
+            // its first character; a marker anywhere on the way makes the
+            // line a comment.
+            const std::size_t valueStart = i;
+            for (;;) {
+                if (line[i] == marker) return false;
+                ++i;
+                if (i == n || isValueBlank(line[i]) || line[i] == '\0') break;
+            }
+            const std::string_view text = line.substr(valueStart, i - valueStart);
+            const std::int32_t r = convertValue(text);
             if (r == 0) {
                 throw FatalError(std::string(conversionFailureText),
                                  *fileName + ":" + std::to_string(lineNumber) + ": \"" +
@@ -157,9 +166,10 @@ GenotypeTable parseGenotypeTable(std::string_view content, std::string fileName,
             if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
             pos = feed + 1;
         }
-        if (isBlankLine(line)) continue;
         bool hasMissing = false;
-        if (parser.parse(line, lineNumber, hasMissing)) {
+        // A blank line yields no value; any other line that is not a comment
+        // yields at least one.
+        if (parser.parse(line, lineNumber, hasMissing) && !parser.row.empty()) {
             table.appendRow(parser.row, hasMissing, lineNumber);
         }
     }
@@ -180,6 +190,9 @@ GenotypeTable readGenotypeTable(const std::string& fileName, std::int32_t missin
     std::ifstream file(fileName, std::ios::in | std::ios::binary);
     if (!file) throw cannotFind(errno != 0 ? std::strerror(errno) : "cannot be opened");
     std::string content;
+    // The size is a hint only: the loop reads to the end, whatever it is.
+    const auto size = std::filesystem::file_size(fileName, error);
+    if (!error) content.reserve(static_cast<std::size_t>(size));
     std::string chunk(1 << 16, '\0');
     // Each read is tested, so a file that fails mid-read ends the loop.
     while (file.read(chunk.data(), static_cast<std::streamsize>(chunk.size())) || file.gcount() > 0) {

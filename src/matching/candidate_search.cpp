@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "driver/fatal_error.hpp"
+#include "matching/parent_panel.hpp"
 
 namespace parentmatch {
 
@@ -35,24 +36,61 @@ std::vector<Individual> parentsWhere(const GenotypeTable& parents, bool mothers)
     return chosen;
 }
 
-// Files a copy of every parent that passes a test into the son's included or
-// semi-included list.
+// Files a copy of a parent at the given distance into the son's included or
+// semi-included list, when it passes a test.
+void fileCandidate(const Individual& candidate, const GenotypeDistance& distance,
+                   const Locus& radius, std::vector<Individual>& included,
+                   std::vector<Individual>& semiIncluded) {
+    bool totalMatch = false;
+    if (includedAt(distance, radius)) {
+        Individual& filed = included.emplace_back(candidate);
+        filed.included = true;
+        filed.totalMatch = true;
+    } else if (semiIncludedAt(distance, radius, totalMatch)) {
+        Individual& filed = semiIncluded.emplace_back(candidate);
+        filed.semiIncluded = true;
+        filed.totalMatch = totalMatch;
+    }
+}
+
+// The exact distance of every parent, for radii too large for the panel.
 void fileCandidates(const Genotype& son, const std::vector<Individual>& candidates,
                     std::vector<Individual>& included, std::vector<Individual>& semiIncluded) {
     const std::int32_t limit = std::max(son.radius.first, son.radius.second);
     for (const Individual& candidate : candidates) {
-        const GenotypeDistance distance =
-            genotypeDistanceUpTo(son.loci, candidate.genotype.loci, limit);
-        bool totalMatch = false;
-        if (includedAt(distance, son.radius)) {
-            Individual& filed = included.emplace_back(candidate);
-            filed.included = true;
-            filed.totalMatch = true;
-        } else if (semiIncludedAt(distance, son.radius, totalMatch)) {
-            Individual& filed = semiIncluded.emplace_back(candidate);
-            filed.semiIncluded = true;
-            filed.totalMatch = totalMatch;
-        }
+        fileCandidate(candidate, genotypeDistanceUpTo(son.loci, candidate.genotype.loci, limit),
+                      son.radius, included, semiIncluded);
+    }
+}
+
+// The parents of one sex, as records and as a panel.
+struct Candidates {
+    std::vector<Individual> records;
+    ParentPanel panel;
+};
+
+// One search thread's working memory, reused from son to son.
+struct SearchScratch {
+    PanelSon son;
+    std::vector<std::size_t> matches;
+};
+
+// Only parents whose smaller distance sum is within the radius can pass a
+// test; the panel finds them and the exact distance decides.
+void fileFromPanel(const Genotype& son, const Candidates& candidates, SearchScratch& scratch,
+                   std::vector<Individual>& included, std::vector<Individual>& semiIncluded) {
+    preparePanelSon(candidates.panel, son.loci, missingValueCode(), scratch.son);
+    if (!panelCanMatch(candidates.panel, scratch.son, son.radius.first)) {
+        fileCandidates(son, candidates.records, included, semiIncluded);
+        return;
+    }
+    const std::size_t found =
+        findPanelMatches(candidates.panel, scratch.son, son.radius.first, scratch.matches.data());
+    for (std::size_t i = 0; i < found; ++i) {
+        const std::size_t parent = scratch.matches[i];
+        fileCandidate(candidates.records[parent],
+                      panelDistance(candidates.panel, scratch.son, parent), son.radius, included,
+                      semiIncluded);
     }
 }
 
@@ -80,34 +118,59 @@ void findCandidateParents(GenotypeTable& parents, GenotypeTable& sons,
     parents.setLocusCount(locusCount);
     sons.setLocusCount(locusCount);
 
-    const std::vector<Individual> mothers = parentsWhere(parents, true);
-    const std::vector<Individual> fathers = parentsWhere(parents, false);
+    // A negative radius lets no parent pass: every son keeps empty lists.
+    const bool usePanel = radius >= 0;
+    const auto candidatesWhere = [&](bool mothers) {
+        Candidates candidates{parentsWhere(parents, mothers), {}};
+        if (usePanel) {
+            candidates.panel =
+                makeParentPanel(candidates.records, valuesPerSon / 2, missingValueCode());
+        }
+        return candidates;
+    };
+    const Candidates mothers = candidatesWhere(true);
+    const Candidates fathers = candidatesWhere(false);
 
     const std::size_t sonCount = sons.rowCount();
     const std::size_t firstRecord = records.size();
     records.resize(firstRecord + sonCount);
 
-    const auto searchSon = [&](std::size_t s) {
+    const auto searchSon = [&](std::size_t s, SearchScratch& scratch) {
         SonRecord son = sonFromRow(sons, s);
         son.missingData = sons.rowHasMissingValue(s);
         son.genotype.radius = makeLocus(radius, radius);
         son.id = static_cast<std::int32_t>(s + 1);
-        fileCandidates(son.genotype, mothers, son.mothersIncluded, son.mothersSemiIncluded);
-        fileCandidates(son.genotype, fathers, son.fathersIncluded, son.fathersSemiIncluded);
+        if (usePanel) {
+            fileFromPanel(son.genotype, mothers, scratch, son.mothersIncluded,
+                          son.mothersSemiIncluded);
+            fileFromPanel(son.genotype, fathers, scratch, son.fathersIncluded,
+                          son.fathersSemiIncluded);
+        } else {
+            fileCandidates(son.genotype, mothers.records, son.mothersIncluded,
+                           son.mothersSemiIncluded);
+            fileCandidates(son.genotype, fathers.records, son.fathersIncluded,
+                           son.fathersSemiIncluded);
+        }
         records[firstRecord + s] = std::move(son);
+    };
+    const auto makeScratch = [&] {
+        SearchScratch scratch;
+        scratch.matches.resize(std::max(mothers.records.size(), fathers.records.size()));
+        return scratch;
     };
 
     constexpr std::size_t sonsPerBlock = 64;
     const std::size_t blocks = (sonCount + sonsPerBlock - 1) / sonsPerBlock;
-    const auto searchBlock = [&](std::size_t b) {
+    const auto searchBlock = [&](std::size_t b, SearchScratch& scratch) {
         const std::size_t end = std::min(sonCount, (b + 1) * sonsPerBlock);
-        for (std::size_t s = b * sonsPerBlock; s < end; ++s) searchSon(s);
+        for (std::size_t s = b * sonsPerBlock; s < end; ++s) searchSon(s, scratch);
         if (sonsSearched) sonsSearched(end - b * sonsPerBlock);
     };
     if (threads == 0) threads = std::max(1u, std::thread::hardware_concurrency());
     const std::size_t workers = std::min<std::size_t>(threads, blocks);
     if (workers <= 1) {
-        for (std::size_t b = 0; b < blocks; ++b) searchBlock(b);
+        SearchScratch scratch = makeScratch();
+        for (std::size_t b = 0; b < blocks; ++b) searchBlock(b, scratch);
         return;
     }
     std::atomic<std::size_t> nextBlock{0};
@@ -115,8 +178,9 @@ void findCandidateParents(GenotypeTable& parents, GenotypeTable& sons,
     std::atomic<bool> failed{false};
     const auto work = [&] {
         try {
+            SearchScratch scratch = makeScratch();
             for (std::size_t b = nextBlock++; b < blocks && !failed; b = nextBlock++) {
-                searchBlock(b);
+                searchBlock(b, scratch);
             }
         } catch (...) {
             if (!failed.exchange(true)) failure = std::current_exception();

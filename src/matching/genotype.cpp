@@ -24,21 +24,24 @@ std::int32_t saturatingSum(std::int32_t a, std::int32_t b) {
 }
 
 // One locus's (smaller, larger) distance, or (0, 0) when an allele is missing.
+// Each son allele's distance to the nearer parent allele does not depend on
+// the order of either pair, so neither is sorted; 64 bits hold every
+// difference, and the branch-free minima keep the loop fast.
 Locus locusDistance(const Locus& sonLocus, const Locus& parentLocus, std::int32_t missing) {
-    Locus s = sonLocus;
-    s.sortIf(true);
-    Locus p = parentLocus;
-    p.sortIf(true);
-    if (s.first == missing || s.second == missing || p.first == missing || p.second == missing) {
+    if (sonLocus.first == missing || sonLocus.second == missing ||
+        parentLocus.first == missing || parentLocus.second == missing) {
         return {};
     }
-    const std::int32_t d1 =
-        std::min(saturatingAbsDiff(s.first, p.second), saturatingAbsDiff(s.first, p.first));
-    const std::int32_t d2 =
-        std::min(saturatingAbsDiff(s.second, p.second), saturatingAbsDiff(s.second, p.first));
-    Locus contribution = makeLocus(d1, d2);
-    contribution.sort();
-    return contribution;
+    const auto distance = [](std::int64_t a, std::int64_t b) {
+        const std::int64_t d = a - b;
+        return d < 0 ? -d : d;
+    };
+    const std::int64_t p1 = parentLocus.first;
+    const std::int64_t p2 = parentLocus.second;
+    const std::int64_t d1 = std::min(distance(sonLocus.first, p1), distance(sonLocus.first, p2));
+    const std::int64_t d2 = std::min(distance(sonLocus.second, p1), distance(sonLocus.second, p2));
+    return makeLocus(static_cast<std::int32_t>(std::min(std::min(d1, d2), int32Max)),
+                     static_cast<std::int32_t>(std::min(std::max(d1, d2), int32Max)));
 }
 
 FatalError dimensionError() {
@@ -119,26 +122,36 @@ const std::vector<Individual>& candidateList(const SonRecord& son, std::string_v
     return none;
 }
 
-GenotypeDistance genotypeDistance(const std::vector<Locus>& sonLoci,
-                                  const std::vector<Locus>& parentLoci) {
+namespace {
+
+// The two sums in 64 bits: they cannot overflow there (each term is below
+// 2^32), and as the terms are never negative, clamping at the end equals
+// saturating at every step. Stops once the smaller sum exceeds `limit`.
+GenotypeDistance summedDistance(const std::vector<Locus>& sonLoci,
+                                const std::vector<Locus>& parentLoci, std::int64_t limit) {
     if (sonLoci.size() != parentLoci.size()) throw dimensionError();
     const std::int32_t missing = missingValueCode();
-    GenotypeDistance sum;
-    for (std::size_t k = 0; k < sonLoci.size(); ++k) {
-        sum = addLoci(sum, locusDistance(sonLoci[k], parentLoci[k], missing));
+    std::int64_t smaller = 0;
+    std::int64_t larger = 0;
+    for (std::size_t k = 0; k < sonLoci.size() && smaller <= limit; ++k) {
+        const Locus contribution = locusDistance(sonLoci[k], parentLoci[k], missing);
+        smaller += contribution.first;
+        larger += contribution.second;
     }
-    return sum;
+    return makeLocus(static_cast<std::int32_t>(std::min(smaller, int32Max)),
+                     static_cast<std::int32_t>(std::min(larger, int32Max)));
+}
+
+}  // namespace
+
+GenotypeDistance genotypeDistance(const std::vector<Locus>& sonLoci,
+                                  const std::vector<Locus>& parentLoci) {
+    return summedDistance(sonLoci, parentLoci, std::numeric_limits<std::int64_t>::max());
 }
 
 GenotypeDistance genotypeDistanceUpTo(const std::vector<Locus>& sonLoci,
                                       const std::vector<Locus>& parentLoci, std::int32_t limit) {
-    if (sonLoci.size() != parentLoci.size()) throw dimensionError();
-    const std::int32_t missing = missingValueCode();
-    GenotypeDistance sum;
-    for (std::size_t k = 0; k < sonLoci.size() && sum.first <= limit; ++k) {
-        sum = addLoci(sum, locusDistance(sonLoci[k], parentLoci[k], missing));
-    }
-    return sum;
+    return summedDistance(sonLoci, parentLoci, limit);
 }
 
 bool includedAt(const GenotypeDistance& distance, const Locus& radius) {

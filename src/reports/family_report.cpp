@@ -1,7 +1,9 @@
 #include "reports/family_report.hpp"
 
+#include <charconv>
 #include <fstream>
 #include <string>
+#include <cstdint>
 #include <unordered_set>
 
 #include "reports/parent_report.hpp"
@@ -16,6 +18,53 @@ void writeGenotypeLine(TextWriter& out, const GenotypedRecord& record) {
         out << locus.first << ' ' << locus.second << ' ';
     }
 }
+
+void appendNumber(std::string& text, std::int32_t value) {
+    char digits[16];
+    text.append(digits, std::to_chars(digits, digits + sizeof digits, value).ptr);
+}
+
+// "<heading><id>\t\t<alleles>\n". A son's families follow his ranked
+// mothers, so one mother's entry is written for many fathers in a row, and
+// his fathers recur for every mother: entries are kept by record, in a table
+// where a newer record takes an older one's slot, so each is formatted about
+// once per son and no memory is allocated once the slots have grown.
+class EntryCache {
+public:
+    explicit EntryCache(std::string_view heading) : heading_(heading), slots_(1024) {}
+
+    const std::string& entry(const Individual& member) {
+        Slot& slot = slots_[(reinterpret_cast<std::uintptr_t>(&member) / alignof(Individual)) %
+                            slots_.size()];
+        if (slot.member != &member) {
+            slot.member = &member;
+            formatEntry(slot.text, member);
+        }
+        return slot.text;
+    }
+
+private:
+    struct Slot {
+        const Individual* member = nullptr;
+        std::string text;
+    };
+
+    void formatEntry(std::string& entry, const Individual& member) const {
+        entry = heading_;
+        appendNumber(entry, member.id);
+        entry += "\t\t";
+        for (const Locus& locus : member.genotype.loci) {
+            appendNumber(entry, locus.first);
+            entry += ' ';
+            appendNumber(entry, locus.second);
+            entry += ' ';
+        }
+        entry += '\n';
+    }
+
+    std::string_view heading_;
+    std::vector<Slot> slots_;
+};
 
 std::size_t countFamilySons(const std::vector<Family>& families) {
     std::unordered_set<std::int32_t> ids;
@@ -46,6 +95,8 @@ void writeFamilyReport(std::ostream& familyStream, std::ostream& genotypeStream,
             : std::string(17 + 10 * families.front().son->genotype.loci.size(), '_');
 
     std::int32_t previousSon = -1;
+    EntryCache motherEntries("Mother ");
+    EntryCache fatherEntries("Father ");
     for (const Family& family : families) {
         if (family.isParentUnassigned("madre") || family.isParentUnassigned("padre")) continue;
         const SonRecord& son = *family.son;
@@ -67,11 +118,7 @@ void writeFamilyReport(std::ostream& familyStream, std::ostream& genotypeStream,
 
         table << sonLabel << "\t\t" << mother.id << "\t\t" << father.id << '\n';
 
-        genotypes << "Mother " << mother.id << "\t\t";
-        writeGenotypeLine(genotypes, mother);
-        genotypes << '\n' << "Father " << father.id << "\t\t";
-        writeGenotypeLine(genotypes, father);
-        genotypes << '\n' << '\n';
+        genotypes << motherEntries.entry(mother) << fatherEntries.entry(father) << '\n';
     }
     table.flush();
     genotypes.flush();

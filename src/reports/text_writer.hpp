@@ -1,6 +1,9 @@
 #pragma once
 
+#include <charconv>
 #include <cstdint>
+#include <cstring>
+#include <memory>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -8,7 +11,8 @@
 namespace parentmatch {
 
 // Collects report text in a large buffer and hands it to the stream in big
-// blocks; the bytes are those of writing piece by piece.
+// blocks; the bytes are those of writing piece by piece. The appends are
+// inline: the reports make hundreds of millions of them.
 class TextWriter {
 public:
     explicit TextWriter(std::ostream& out);
@@ -16,19 +20,44 @@ public:
     TextWriter(const TextWriter&) = delete;
     TextWriter& operator=(const TextWriter&) = delete;
 
-    TextWriter& operator<<(std::string_view text);
-    TextWriter& operator<<(char c);
-    TextWriter& operator<<(std::int32_t value);
+    TextWriter& operator<<(std::string_view text) {
+        if (text.size() > static_cast<std::size_t>(end_ - next_)) {
+            flush();
+            if (text.size() > capacity) {
+                writeThrough(text);
+                return *this;
+            }
+        }
+        std::memcpy(next_, text.data(), text.size());
+        next_ += text.size();
+        return *this;
+    }
+    TextWriter& operator<<(const char* text) { return *this << std::string_view(text); }
+    TextWriter& operator<<(char c) {
+        if (next_ == end_) flush();
+        *next_++ = c;
+        return *this;
+    }
+    TextWriter& operator<<(std::int32_t value) {
+        if (end_ - next_ < maxDigits) flush();
+        next_ = std::to_chars(next_, end_, value).ptr;
+        return *this;
+    }
     // Pads with blanks on the right up to `width` characters.
     void leftAligned(std::int32_t value, std::size_t width);
     // Hands everything buffered to the stream.
     void flush();
 
 private:
-    void flushIfFull();
+    static constexpr std::size_t capacity = std::size_t{1} << 20;
+    static constexpr std::ptrdiff_t maxDigits = 11;  // "-2147483648"
+
+    void writeThrough(std::string_view text);
 
     std::ostream& out_;
-    std::string buffer_;
+    std::unique_ptr<char[]> buffer_;
+    char* next_;
+    char* end_;
 };
 
 // Decimal digits, with "-" for a negative value.
