@@ -10,8 +10,8 @@
 
 int main(int argc, char** argv) {
     unsigned threads = 0;
-    if (argc != 2 || std::from_chars(argv[1], argv[1] + std::strlen(argv[1]), threads).ec !=
-                         std::errc()) {
+    if (argc != 2 ||
+        std::from_chars(argv[1], argv[1] + std::strlen(argv[1]), threads).ec != std::errc()) {
         std::cerr << "usage: parentmatch-bench-run THREADS\n";
         return 2;
     }

@@ -82,9 +82,8 @@ void BM_InclusionTests(benchmark::State& state) {
             for (const Individual& parent : pairs.parents) {
                 bool totalMatch = false;
                 const bool included = son.genotype.isIncluded(parent.genotype.loci);
-                benchmark::DoNotOptimize(included ||
-                                         son.genotype.isSemiIncluded(parent.genotype.loci,
-                                                                     totalMatch));
+                benchmark::DoNotOptimize(
+                    included || son.genotype.isSemiIncluded(parent.genotype.loci, totalMatch));
             }
         }
     }
@@ -122,19 +121,22 @@ void BM_FindCandidateParents(benchmark::State& state) {
         findCandidateParents(data.parents, data.sons, records, 2, threads);
         benchmark::DoNotOptimize(records.data());
     }
-    state.SetItemsProcessed(state.iterations() *
-                            static_cast<std::int64_t>(data.parents.rowCount() *
-                                                      data.sons.rowCount()));
+    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(data.parents.rowCount() *
+                                                                           data.sons.rowCount()));
 }
-BENCHMARK(BM_FindCandidateParents)->Arg(1)->Arg(2)->Arg(4)->Unit(benchmark::kMillisecond)
+BENCHMARK(BM_FindCandidateParents)
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(4)
+    ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
 // Counts what is written and drops it, so the reports are timed without the disk.
 class CountingBuffer : public std::streambuf {
-public:
+  public:
     std::int64_t count = 0;
 
-protected:
+  protected:
     std::streamsize xsputn(const char*, std::streamsize n) override {
         count += n;
         return n;

@@ -13,7 +13,7 @@ namespace {
 // splitmix64: small, fast and the same everywhere, unlike the standard
 // distributions, whose results differ between libraries.
 class Random {
-public:
+  public:
     explicit Random(std::uint64_t seed) : state_(seed) {}
 
     std::uint64_t next() {
@@ -28,7 +28,7 @@ public:
     int below(int n) { return static_cast<int>(unit() * n); }
     bool chance(double p) { return unit() < p; }
 
-private:
+  private:
     std::uint64_t state_;
 };
 

@@ -13,7 +13,7 @@ enum class FatalDestination { StandardOutput, ErrorLog };
 // `text()` byte for byte to its destination, `diagnostic()` (if any) as one
 // line on standard error, and ends the run with `status()`.
 class FatalError : public std::exception {
-public:
+  public:
     FatalError(std::string text, std::string diagnostic = {},
                FatalDestination destination = FatalDestination::StandardOutput, int status = 1);
 
@@ -23,7 +23,7 @@ public:
     int status() const noexcept { return status_; }
     const char* what() const noexcept override { return text_.c_str(); }
 
-private:
+  private:
     std::string text_;
     std::string diagnostic_;
     FatalDestination destination_;

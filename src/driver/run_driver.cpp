@@ -16,6 +16,7 @@
 #include "matching/candidate_search.hpp"
 #include "reports/family_report.hpp"
 #include "reports/parent_report.hpp"
+#include "reports/text_writer.hpp"
 
 namespace parentmatch {
 
@@ -23,12 +24,6 @@ namespace {
 
 constexpr std::int32_t tableMissingValueCode = -99;
 const std::string commentMarker = "#";
-
-bool closedCleanly(std::ofstream& file) {
-    if (!file.is_open()) return false;
-    file.close();
-    return !file.fail();
-}
 
 }  // namespace
 
@@ -46,28 +41,15 @@ void reportFatal(const FatalError& error, Console console) {
 
 std::int32_t readRadius(std::istream& in) {
     using Traits = std::istream::traits_type;
-    const auto peekChar = [&in]() { return in.peek(); };
-    int c = peekChar();
-    while (c != Traits::eof() && std::isspace(c)) {
-        in.get();
-        c = peekChar();
+    while (in.peek() != Traits::eof() && std::isspace(in.peek())) in.get();
+    // Take the sign and the digits only, so nothing after the number is read;
+    // the table values' rule then converts and clamps them.
+    std::string number;
+    if (in.peek() == '+' || in.peek() == '-') number += static_cast<char>(in.get());
+    while (in.peek() != Traits::eof() && std::isdigit(in.peek())) {
+        number += static_cast<char>(in.get());
     }
-    bool negative = false;
-    if (c == '+' || c == '-') {
-        negative = c == '-';
-        in.get();
-        c = peekChar();
-    }
-    constexpr std::int64_t cap = std::int64_t{1} << 31;
-    std::int64_t magnitude = 0;
-    while (c != Traits::eof() && c >= '0' && c <= '9') {
-        magnitude = std::min(cap, magnitude * 10 + (c - '0'));
-        in.get();
-        c = peekChar();
-    }
-    const std::int64_t value = negative ? -magnitude : magnitude;
-    return static_cast<std::int32_t>(std::clamp<std::int64_t>(
-        value, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
+    return convertValueText(number);
 }
 
 int runDriver(const RunSettings& settings, Console console) {
@@ -82,7 +64,8 @@ int runDriver(const RunSettings& settings, Console console) {
     try {
         GenotypeTable parentsTable =
             readGenotypeTable("parents.PAR", tableMissingValueCode, commentMarker);
-        GenotypeTable sonsTable = readGenotypeTable("sons.PRO", tableMissingValueCode, commentMarker);
+        GenotypeTable sonsTable =
+            readGenotypeTable("sons.PRO", tableMissingValueCode, commentMarker);
         setMissingValueCode(tableMissingValueCode);
         std::optional<ProgressDisplay> progress;
         std::function<void(std::size_t)> sonsSearched;
@@ -103,14 +86,14 @@ int runDriver(const RunSettings& settings, Console console) {
     // costs no data in the others.
     std::ofstream parentReport("Parent.out", std::ios::out | std::ios::trunc);
     writeParentReport(parentReport, sons);
-    const bool parentReportWritten = closedCleanly(parentReport);
+    const bool parentReportWritten = closeReportFile(parentReport);
 
     std::vector<Family> families;
     assembleFamilies(std::move(sons), families);
 
     std::ofstream familyTable("Fam.out", std::ios::out | std::ios::trunc);
     const bool genotypesWritten = writeFamilyReport(familyTable, families);
-    const bool familyTableWritten = closedCleanly(familyTable);
+    const bool familyTableWritten = closeReportFile(familyTable);
 
     const std::pair<bool, const char*> outcomes[] = {{parentReportWritten, "Parent.out"},
                                                      {familyTableWritten, "Fam.out"},

@@ -24,10 +24,7 @@ bool Family::isParentUnassigned(std::string_view role) const {
 namespace {
 
 std::int32_t alleleDiffWith(std::int32_t x, std::int32_t y, std::int32_t missing) {
-    if (x == missing || y == missing) return 0;
-    const std::int64_t d = std::int64_t{x} - std::int64_t{y};
-    return static_cast<std::int32_t>(
-        std::min<std::int64_t>(d < 0 ? -d : d, std::numeric_limits<std::int32_t>::max()));
+    return x == missing || y == missing ? 0 : saturatingAbsDiff(x, y);
 }
 
 }  // namespace
@@ -56,8 +53,7 @@ bool isTrioCompatible(const SonRecord& son, const Individual& mother, const Indi
             return alleleDiffWith(b, p.first, missing) <= radius.second ||
                    alleleDiffWith(b, p.second, missing) <= radius.second;
         };
-        const bool passes =
-            (firstFits(m) && secondFits(f)) || (secondFits(m) && firstFits(f));
+        const bool passes = (firstFits(m) && secondFits(f)) || (secondFits(m) && firstFits(f));
         if (!passes) return false;
     }
     return true;
@@ -92,7 +88,7 @@ namespace {
 // per pair, whatever the number of loci.
 struct LocusFits {
     std::size_t words = 0;
-    std::vector<std::uint64_t> first;   // [candidate * words + word]
+    std::vector<std::uint64_t> first;  // [candidate * words + word]
     std::vector<std::uint64_t> second;
 };
 

@@ -1,11 +1,11 @@
 #include "input/genotype_table.hpp"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <limits>
-#include <algorithm>
 #include <utility>
 
 #include "driver/fatal_error.hpp"
@@ -195,7 +195,8 @@ GenotypeTable readGenotypeTable(const std::string& fileName, std::int32_t missin
     if (!error) content.reserve(static_cast<std::size_t>(size));
     std::string chunk(1 << 16, '\0');
     // Each read is tested, so a file that fails mid-read ends the loop.
-    while (file.read(chunk.data(), static_cast<std::streamsize>(chunk.size())) || file.gcount() > 0) {
+    while (file.read(chunk.data(), static_cast<std::streamsize>(chunk.size())) ||
+           file.gcount() > 0) {
         content.append(chunk.data(), static_cast<std::size_t>(file.gcount()));
     }
     if (file.bad()) throw cannotFind("read error");

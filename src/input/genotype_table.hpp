@@ -21,7 +21,7 @@ inline constexpr std::string_view conversionFailureText =
 // The integer rows of one table file, one missing-data bit per row, and the
 // locus count that the candidate search sets. Rows are stored back to back.
 class GenotypeTable {
-public:
+  public:
     GenotypeTable(std::string fileName, std::string commentMarker);
     GenotypeTable(GenotypeTable&&) = default;
     GenotypeTable& operator=(GenotypeTable&&) = default;
@@ -44,7 +44,7 @@ public:
 
     void appendRow(std::span<const std::int32_t> values, bool hasMissing, std::uint64_t line);
 
-private:
+  private:
     std::string fileName_;
     std::string commentMarker_;
     std::vector<bool> missingFlags_;

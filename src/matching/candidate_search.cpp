@@ -97,8 +97,7 @@ void fileFromPanel(const Genotype& son, const Candidates& candidates, SearchScra
 }  // namespace
 
 void findCandidateParents(GenotypeTable& parents, GenotypeTable& sons,
-                          std::vector<SonRecord>& records, std::int32_t radius,
-                          unsigned threads,
+                          std::vector<SonRecord>& records, std::int32_t radius, unsigned threads,
                           const std::function<void(std::size_t)>& sonsSearched) {
     if (parents.rowCount() == 0) throw FatalError("EMPTY PARENTS FILE\n");
     if (sons.rowCount() == 0) throw FatalError("EMPTY SONS FILE\n");

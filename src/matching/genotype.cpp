@@ -14,11 +14,6 @@ std::int32_t missingCode = 0;
 
 constexpr std::int64_t int32Max = std::numeric_limits<std::int32_t>::max();
 
-std::int32_t saturatingAbsDiff(std::int32_t a, std::int32_t b) {
-    const std::int64_t d = std::int64_t{a} - std::int64_t{b};
-    return static_cast<std::int32_t>(std::min(d < 0 ? -d : d, int32Max));
-}
-
 std::int32_t saturatingSum(std::int32_t a, std::int32_t b) {
     return static_cast<std::int32_t>(std::min(std::int64_t{a} + std::int64_t{b}, int32Max));
 }
@@ -28,8 +23,8 @@ std::int32_t saturatingSum(std::int32_t a, std::int32_t b) {
 // the order of either pair, so neither is sorted; 64 bits hold every
 // difference, and the branch-free minima keep the loop fast.
 Locus locusDistance(const Locus& sonLocus, const Locus& parentLocus, std::int32_t missing) {
-    if (sonLocus.first == missing || sonLocus.second == missing ||
-        parentLocus.first == missing || parentLocus.second == missing) {
+    if (sonLocus.first == missing || sonLocus.second == missing || parentLocus.first == missing ||
+        parentLocus.second == missing) {
         return {};
     }
     const auto distance = [](std::int64_t a, std::int64_t b) {
@@ -49,6 +44,11 @@ FatalError dimensionError() {
 }
 
 }  // namespace
+
+std::int32_t saturatingAbsDiff(std::int32_t a, std::int32_t b) {
+    const std::int64_t d = std::int64_t{a} - std::int64_t{b};
+    return static_cast<std::int32_t>(std::min(d < 0 ? -d : d, int32Max));
+}
 
 std::int32_t missingValueCode() { return missingCode; }
 void setMissingValueCode(std::int32_t code) { missingCode = code; }

@@ -15,6 +15,9 @@ void setMissingValueCode(std::int32_t code);
 
 inline constexpr std::int32_t motherIdLimit = 2000;
 
+// |a - b|, held at 2147483647.
+std::int32_t saturatingAbsDiff(std::int32_t a, std::int32_t b);
+
 // A pair of values: the two alleles of a locus, the two tolerances of a radius,
 // or the two sums of a distance.
 struct Locus {

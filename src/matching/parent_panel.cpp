@@ -202,8 +202,9 @@ ParentPanel makeParentPanel(const std::vector<Individual>& parents, std::size_t 
     const std::vector<double> identity = identityChance(parents, loci, missing);
     panel.order.resize(loci);
     std::iota(panel.order.begin(), panel.order.end(), std::size_t{0});
-    std::stable_sort(panel.order.begin(), panel.order.end(),
-                     [&identity](std::size_t a, std::size_t b) { return identity[a] < identity[b]; });
+    std::stable_sort(
+        panel.order.begin(), panel.order.end(),
+        [&identity](std::size_t a, std::size_t b) { return identity[a] < identity[b]; });
 
     const std::size_t blocks = (parents.size() + panelBlock - 1) / panelBlock;
     const std::size_t size = blocks * loci * panelBlock;
@@ -238,14 +239,15 @@ ParentPanel makeParentPanel(const std::vector<Individual>& parents, std::size_t 
         panel.compactSecond = narrowed(panel.second);
         panel.compactCounts.resize(size);
         for (std::size_t i = 0; i < size; ++i) {
-            panel.compactCounts[i] = panel.counts[i] != 0 ? std::uint16_t{0xffff} : std::uint16_t{0};
+            panel.compactCounts[i] =
+                panel.counts[i] != 0 ? std::uint16_t{0xffff} : std::uint16_t{0};
         }
     }
     return panel;
 }
 
-void preparePanelSon(const ParentPanel& panel, const std::vector<Locus>& loci,
-                     std::int32_t missing, PanelSon& son) {
+void preparePanelSon(const ParentPanel& panel, const std::vector<Locus>& loci, std::int32_t missing,
+                     PanelSon& son) {
     son.position.clear();
     son.first.clear();
     son.second.clear();

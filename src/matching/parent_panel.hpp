@@ -59,8 +59,8 @@ struct PanelSon {
     bool compact = true;
 };
 
-void preparePanelSon(const ParentPanel& panel, const std::vector<Locus>& loci,
-                     std::int32_t missing, PanelSon& son);
+void preparePanelSon(const ParentPanel& panel, const std::vector<Locus>& loci, std::int32_t missing,
+                     PanelSon& son);
 
 // Whether findPanelMatches can answer for this son at this radius: always for
 // narrow alleles; otherwise it clamps every per-locus distance at radius + 1,

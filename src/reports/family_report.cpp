@@ -1,9 +1,9 @@
 #include "reports/family_report.hpp"
 
 #include <charconv>
+#include <cstdint>
 #include <fstream>
 #include <string>
-#include <cstdint>
 #include <unordered_set>
 
 #include "reports/parent_report.hpp"
@@ -30,7 +30,7 @@ void appendNumber(std::string& text, std::int32_t value) {
 // where a newer record takes an older one's slot, so each is formatted about
 // once per son and no memory is allocated once the slots have grown.
 class EntryCache {
-public:
+  public:
     explicit EntryCache(std::string_view heading) : heading_(heading), slots_(1024) {}
 
     const std::string& entry(const Individual& member) {
@@ -43,7 +43,7 @@ public:
         return slot.text;
     }
 
-private:
+  private:
     struct Slot {
         const Individual* member = nullptr;
         std::string text;
@@ -82,17 +82,22 @@ void writeFamilyReport(std::ostream& familyStream, std::ostream& genotypeStream,
     const std::size_t sonCount = countFamilySons(families);
     if (sonCount != 0) {
         const SonRecord& firstSon = *families.front().son;
-        table << static_cast<std::int32_t>(sonCount) << " sons with assigned family (R ="
-              << firstSon.genotype.radius.first << "):" << '\n';
+        table << static_cast<std::int32_t>(sonCount)
+              << " sons with assigned family (R =" << firstSon.genotype.radius.first
+              << "):" << '\n';
     } else {
-        table << "0" << " No sons with assigned family!" << '\n';
+        table << "0"
+              << " No sons with assigned family!" << '\n';
     }
-    table << '\n' << "SON\t\t" << "MOTHER\t" << "FATHER" << '\n' << separatorLine << '\n';
+    table << '\n'
+          << "SON\t\t"
+          << "MOTHER\t"
+          << "FATHER" << '\n'
+          << separatorLine << '\n';
 
     const std::string offspringRule =
-        families.empty()
-            ? std::string()
-            : std::string(17 + 10 * families.front().son->genotype.loci.size(), '_');
+        families.empty() ? std::string()
+                         : std::string(17 + 10 * families.front().son->genotype.loci.size(), '_');
 
     std::int32_t previousSon = -1;
     EntryCache motherEntries("Mother ");
@@ -127,9 +132,7 @@ void writeFamilyReport(std::ostream& familyStream, std::ostream& genotypeStream,
 bool writeFamilyReport(std::ostream& familyTable, const std::vector<Family>& families) {
     std::ofstream genotypes("Famgenotypes.out", std::ios::out | std::ios::trunc);
     writeFamilyReport(familyTable, genotypes, families);
-    if (!genotypes.is_open()) return false;
-    genotypes.close();
-    return !genotypes.fail();
+    return closeReportFile(genotypes);
 }
 
 }  // namespace parentmatch

@@ -67,7 +67,9 @@ void writeParentReport(std::ostream& stream, const std::vector<SonRecord>& sons)
     TextWriter out(stream);
     if (!sons.empty()) out << "Radius = " << sons.front().genotype.radius.first << '\n';
     out << '\n';
-    out << "SONS\t\t" << "MOTHERS\t\t\t\t" << "FATHERS\t" << '\n';
+    out << "SONS\t\t"
+        << "MOTHERS\t\t\t\t"
+        << "FATHERS\t" << '\n';
     out << separatorLine << '\n';
     for (std::size_t i = 0; i < sons.size(); ++i) {
         const SonRecord& son = sons[i];

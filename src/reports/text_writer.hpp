@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cstdint>
 #include <cstring>
+#include <fstream>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -14,7 +15,7 @@ namespace parentmatch {
 // blocks; the bytes are those of writing piece by piece. The appends are
 // inline: the reports make hundreds of millions of them.
 class TextWriter {
-public:
+  public:
     explicit TextWriter(std::ostream& out);
     ~TextWriter();
     TextWriter(const TextWriter&) = delete;
@@ -48,7 +49,7 @@ public:
     // Hands everything buffered to the stream.
     void flush();
 
-private:
+  private:
     static constexpr std::size_t capacity = std::size_t{1} << 20;
     static constexpr std::ptrdiff_t maxDigits = 11;  // "-2147483648"
 
@@ -59,6 +60,9 @@ private:
     char* next_;
     char* end_;
 };
+
+// Closes a report file; true when it was open and everything reached the file.
+bool closeReportFile(std::ofstream& file);
 
 // Decimal digits, with "-" for a negative value.
 std::string intToText(std::int32_t value);

@@ -92,8 +92,8 @@ std::vector<SonRecord> modelSearch(const GenotypeTable& parents, const GenotypeT
                 if ((parent.id < 2000) != mothers) continue;
                 parent.missingData = parents.rowHasMissingValue(p);
                 const GenotypeDistance d = modelDistance(son.genotype.loci, parent.genotype.loci);
-                const bool included = (d.first <= radius && d.second <= 0) ||
-                                      (d.first <= 0 && d.second <= radius);
+                const bool included =
+                    (d.first <= radius && d.second <= 0) || (d.first <= 0 && d.second <= radius);
                 const bool semiIncluded = d.first <= radius || d.second <= radius;
                 if (included) {
                     parent.included = parent.totalMatch = true;
@@ -193,8 +193,8 @@ void PrintTo(const Scenario& s, std::ostream* out) { *out << s.name; }
 // bad negative value (stored with the next as -100000), or one too large to
 // hold (stored as 2147483647); each row keeps its number of values.
 std::string withExtremes(const std::string& text, std::uint64_t seed, int every) {
-    static const char* const extremes[] = {"2147483647", "2147483646", "2147483000", "1048577",
-                                           "-5",         "99999999999", "1048576",   "3"};
+    static const char* const extremes[] = {"2147483647", "2147483646",  "2147483000", "1048577",
+                                           "-5",         "99999999999", "1048576",    "3"};
     std::string result;
     std::uint64_t state = seed;
     std::size_t i = 0;
@@ -343,30 +343,29 @@ const std::vector<std::int32_t> extremeRadii = {0, 2, 8, 1073741823, 2147483646,
 INSTANTIATE_TEST_SUITE_P(
     SimulatedData, FastSearch,
     ::testing::Values(
-        Scenario{"UnevenAllelesWithErrors", simulated(11, 40, 60, 150, 8, 0.03, 0.02), false,
-                 false, usualRadii},
+        Scenario{"UnevenAllelesWithErrors", simulated(11, 40, 60, 150, 8, 0.03, 0.02), false, false,
+                 usualRadii},
         Scenario{"ManyMissingLoci", simulated(12, 35, 45, 80, 6, 0.25, 0.05), false, false,
                  usualRadii},
-        Scenario{"FewEqualAllelesManyFamilies", simulated(13, 30, 30, 80, 3, 0.02, 0.02, 4),
-                 false, false, usualRadii},
+        Scenario{"FewEqualAllelesManyFamilies", simulated(13, 30, 30, 80, 3, 0.02, 0.02, 4), false,
+                 false, usualRadii},
         Scenario{"FathersBeforeMothers", simulated(14, 40, 40, 100, 10, 0.03, 0.03), false, true,
                  usualRadii},
-        Scenario{"AllelesBeyondSixteenBits", simulated(17, 30, 30, 80, 7, 0.05, 0.03), false,
-                 false, usualRadii, 30000},
-        Scenario{"AllelesBeyondTwentyBits", simulated(18, 30, 30, 80, 7, 0.05, 0.03), false,
-                 false, usualRadii, 2000000},
+        Scenario{"AllelesBeyondSixteenBits", simulated(17, 30, 30, 80, 7, 0.05, 0.03), false, false,
+                 usualRadii, 30000},
+        Scenario{"AllelesBeyondTwentyBits", simulated(18, 30, 30, 80, 7, 0.05, 0.03), false, false,
+                 usualRadii, 2000000},
         Scenario{"MoreLociThanAWord", simulated(19, 12, 12, 40, 70, 0.02, 0.002), false, false,
                  usualRadii},
         Scenario{"ValuesNearTheLimits", simulated(15, 21, 27, 60, 5, 0.05, 0.02), true, true,
                  extremeRadii},
-        Scenario{"OneLocus", simulated(16, 20, 20, 60, 1, 0.05, 0.02), true, false,
-                 extremeRadii}),
+        Scenario{"OneLocus", simulated(16, 20, 20, 60, 1, 0.05, 0.02), true, false, extremeRadii}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The whole program, on its default number of threads, writes the model's bytes.
 TEST(FastSearch, ProgramWritesTheModelsReports) {
-    const TablesText text = scenarioTables(
-        {"", simulated(21, 50, 70, 300, 9, 0.03, 0.02), true, true, {}});
+    const TablesText text =
+        scenarioTables({"", simulated(21, 50, 70, 300, 9, 0.03, 0.02), true, true, {}});
     setMissingValueCode(missingCode);
     const GenotypeTable parents = parseGenotypeTable(text.parents, "parents.PAR", missingCode, "#");
     const GenotypeTable sons = parseGenotypeTable(text.sons, "sons.PRO", missingCode, "#");

@@ -83,10 +83,18 @@ std::optional<ModelTable> modelRead(const std::string& content) {
 
 // Bytes drawn mostly from what tables hold, with every odd byte possible.
 std::string randomContent(std::uint64_t& state, std::size_t length) {
-    static const std::string pieces[] = {"1",  "7",   "42",  "152", "-99", "-5", "+3",  " ",
-                                         "\t", "\n",  "\r",  "\r\n", "#",  "0",  "-",   "x",
-                                         "\v", "\f",  "99999999999", "2147483648", "-2147483649",
-                                         "000000000012", "-0000000099"};
+    static const std::string pieces[] = {"1",           "7",
+                                         "42",          "152",
+                                         "-99",         "-5",
+                                         "+3",          " ",
+                                         "\t",          "\n",
+                                         "\r",          "\r\n",
+                                         "#",           "0",
+                                         "-",           "x",
+                                         "\v",          "\f",
+                                         "99999999999", "2147483648",
+                                         "-2147483649", "000000000012",
+                                         "-0000000099"};
     constexpr std::size_t pieceCount = sizeof pieces / sizeof pieces[0];
     std::string content;
     while (content.size() < length) {

@@ -64,10 +64,7 @@ INSTANTIATE_TEST_SUITE_P(
                  {{152, -99, 160, -100000, -100000, 174, 181, 183}},
                  {1}},
         LineCase{"ReplacementCarriesOnlyOnce", "-5 150 160\n", {{-100000, -100000, 160}}, {0}},
-        LineCase{"TwoBadValuesInARow",
-                 "-5 -7 150 160\n",
-                 {{-100000, -100000, -100000, 160}},
-                 {0}},
+        LineCase{"TwoBadValuesInARow", "-5 -7 150 160\n", {{-100000, -100000, -100000, 160}}, {0}},
         LineCase{"ReplacedMissingCodeSetsNoBit", "-5 -99 160\n", {{-100000, -100000, 160}}, {0}},
         LineCase{"CarryEndsWithTheLine", "150 -5\n150 160\n", {{150, -100000}, {150, 160}}, {0, 0}},
         LineCase{"ClampedHigh", "99999999999 5\n", {{int32Max, 5}}, {0}},
@@ -117,7 +114,8 @@ INSTANTIATE_TEST_SUITE_P(
         RejectCase{"NulBeforeValue", nul + " 12\n", "sons.PRO:1: \"\\x00\" is not an allele size"},
         RejectCase{"CarriageReturnLeftByDoubleCr", "5 6\n\r\r\n",
                    "sons.PRO:2: \"\\x0d\" is not an allele size"},
-        RejectCase{"NonUtf8Bytes", "5 \xff\xfe\n", "sons.PRO:1: \"\\xff\\xfe\" is not an allele size"}),
+        RejectCase{"NonUtf8Bytes", "5 \xff\xfe\n",
+                   "sons.PRO:1: \"\\xff\\xfe\" is not an allele size"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ConvertValueText, FollowsTheCLibraryRule) {

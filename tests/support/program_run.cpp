@@ -31,9 +31,9 @@ std::string shellQuoted(const std::string& text) {
 fs::path uniqueTemporaryPath(const std::string& prefix) {
     static std::mt19937_64 generator{std::random_device{}()};
     for (;;) {
-        const fs::path candidate = fs::temp_directory_path() /
-                                   (prefix + std::to_string(::getpid()) + "-" +
-                                    std::to_string(generator() % 1000000000));
+        const fs::path candidate =
+            fs::temp_directory_path() /
+            (prefix + std::to_string(::getpid()) + "-" + std::to_string(generator() % 1000000000));
         std::error_code error;
         if (fs::create_directory(candidate, error)) return candidate;
         if (error) throw std::runtime_error("cannot create " + candidate.string());

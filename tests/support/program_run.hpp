@@ -9,7 +9,7 @@ namespace parentmatch::testing {
 // A fresh, empty directory under the system's temporary directory, removed
 // with everything in it when the object goes.
 class ScratchDirectory {
-public:
+  public:
     ScratchDirectory();
     ~ScratchDirectory();
     ScratchDirectory(const ScratchDirectory&) = delete;
@@ -23,7 +23,7 @@ public:
     // The names of all entries, sorted.
     std::vector<std::string> entries() const;
 
-private:
+  private:
     std::filesystem::path path_;
 };
 

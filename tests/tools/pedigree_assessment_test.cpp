@@ -65,9 +65,8 @@ TEST(FamilyTableReader, ReadsOtherLayoutsOfTheSameTable) {
 
 TEST(FamilyTableReader, KeepsAPairListedTwice) {
     // Two parents rows with the same identifier make the program write the pair twice.
-    const FamilyTable table =
-        parseFamilyTable(head + "1\t\t1003\t\t2001\n\t\t1003\t\t2001\n\n2\t\t1004\t\t2001\n",
-                         "Fam.out");
+    const FamilyTable table = parseFamilyTable(
+        head + "1\t\t1003\t\t2001\n\t\t1003\t\t2001\n\n2\t\t1004\t\t2001\n", "Fam.out");
     const std::vector<SonFamilies> expected{{1, 5, false, {{1003, 2001}, {1003, 2001}}},
                                             {2, 8, false, {{1004, 2001}}}};
     EXPECT_EQ(expected, table.sons);
