@@ -163,10 +163,10 @@ std::size_t compatiblePairs(const SonRecord& son, std::int32_t missing) {
 void assembleFamilies(std::vector<SonRecord> sons, std::vector<Family>& families) {
     const std::int32_t missing = missingValueCode();
     // The sequence is allocated once: a family-heavy run holds tens of
-    // millions of families. Room for every candidate pair costs address space
-    // only, so up to a bound it is reserved as it is; beyond, the compatible
-    // pairs are counted first.
-    constexpr std::size_t pairsReservedUncounted = std::size_t{1} << 22;
+    // millions of families. A few MB of room for every candidate pair is
+    // reserved as it is; beyond, the compatible pairs are counted first, so
+    // many candidates and few families never cost memory.
+    constexpr std::size_t pairsReservedUncounted = std::size_t{1} << 16;
     std::size_t pairs = 0;
     for (const SonRecord& son : sons) {
         pairs += (son.mothersIncluded.size() + son.mothersSemiIncluded.size()) *
