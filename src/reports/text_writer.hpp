@@ -22,6 +22,8 @@ class TextWriter {
     TextWriter& operator=(const TextWriter&) = delete;
 
     TextWriter& operator<<(std::string_view text) {
+        // An empty view may hold no pointer at all, which memcpy must not see.
+        if (text.empty()) return *this;
         if (text.size() > static_cast<std::size_t>(end_ - next_)) {
             flush();
             if (text.size() > capacity) {
