@@ -8,10 +8,10 @@ missing_sizes <- c(0, -9, -99)
 max_problems <- 20L
 
 # The locus two neighbouring column names stand for, or NA when they do not
-# name one locus: "X_1"/"X_2", "X.1"/"X.2", "X-1"/"X-2", "Xa"/"Xb", "X"/"X"
-# and "X"/"X.1" (what data.frame() makes of a repeated name).
+# name one locus: "X_1"/"X_2", "X.1"/"X.2", "Xa"/"Xb", "X"/"X" as in named
+# files, and "X"/"X.1", what data.frame() makes of a repeated name.
 locus_of_pair <- function(first, second) {
-  patterns <- list(c("_1", "_2"), c(".1", ".2"), c("-1", "-2"), c("a", "b"), c("A", "B"))
+  patterns <- list(c("_1", "_2"), c(".1", ".2"), c("a", "b"))
   for (suffixes in patterns) {
     if (endsWith(first, suffixes[1]) && endsWith(second, suffixes[2])) {
       stem <- substr(first, 1L, nchar(first) - nchar(suffixes[1]))
@@ -85,8 +85,8 @@ allele_sizes <- function(values, column, problems, rounded) {
   list(sizes = result, rounded = rounded)
 }
 
-# The genotypes of one data frame: identifiers, sex for parents (as text, read
-# by the engine), locus names and the alleles, individual after individual.
+# The genotypes of one data frame: identifiers, sex codes for parents, locus
+# names and the alleles as a matrix, one row per individual.
 read_frame <- function(frame, what, with_sex) {
   if (!is.data.frame(frame)) {
     stop(sprintf("%s must be a data frame with an identifier column, %stwo columns per locus",
@@ -106,6 +106,10 @@ read_frame <- function(frame, what, with_sex) {
     problems$add(sprintf("row %d, column %s: the identifier is empty; every individual needs one",
                          row, columns[1L]))
   }
+  for (row in which(grepl("[\t\r\n]", ids))) {
+    problems$add(sprintf("row %d, column %s: the identifier holds a tab or a line break; remove it",
+                         row, columns[1L]))
+  }
   seen <- !is.na(ids) & nzchar(ids)
   for (row in which(seen & duplicated(ids))) {
     first <- match(ids[row], ids)
@@ -119,10 +123,14 @@ read_frame <- function(frame, what, with_sex) {
     if (length(sex_column) != 1L) {
       stop(sprintf("%s needs exactly one column named sex (F, M or U)", what), call. = FALSE)
     }
-    sex <- frame[[sex_column]]
-    if (is.factor(sex)) sex <- as.character(sex)
-    sex <- trimws(as.character(sex))
-    sex[is.na(sex)] <- ""
+    texts <- frame[[sex_column]]
+    if (is.factor(texts)) texts <- as.character(texts)
+    texts <- trimws(as.character(texts))
+    sex <- .parse_sex(texts)
+    for (row in which(is.na(sex))) {
+      problems$add(sprintf("row %d, column %s: \"%s\" is not a sex; sex must be F, M or U",
+                           row, columns[sex_column], texts[row]))
+    }
   }
   allele_columns <- setdiff(seq_along(columns), c(1L, sex_column))
   if (length(allele_columns) %% 2L != 0L) {
