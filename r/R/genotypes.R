@@ -151,7 +151,8 @@ read_frame <- function(frame, what, with_sex) {
   for (locus in unique(loci[!is.na(loci) & duplicated(loci)])) {
     problems$add(sprintf("locus %s has more than two columns", locus))
   }
-  problems$stop_if_any(what)
+  # Without sound locus columns the cells cannot be read.
+  if (anyNA(loci) || anyDuplicated(loci) > 0L) problems$stop_if_any(what)
 
   rounded <- 0
   alleles <- matrix(0L, nrow = nrow(frame), ncol = length(allele_columns))
