@@ -26,6 +26,7 @@ run_assignment <- function(parents, offspring, radius, error_rate, max_mismatche
 # applies) as a data frame: the named columns numeric or integer, every other
 # character.
 table_from_text <- function(text, numeric_columns, integer_columns) {
+  Encoding(text) <- "UTF-8"
   lines <- strsplit(text, "\n", fixed = TRUE)[[1L]]
   header <- strsplit(lines[1L], "\t", fixed = TRUE)[[1L]]
   cells <- strsplit(lines[-1L], "\t", fixed = TRUE)

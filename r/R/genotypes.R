@@ -189,7 +189,7 @@ genotype_input <- function(parents, offspring) {
   }
   order <- match(p$loci, o$loci)
   columns <- as.vector(rbind(2L * order - 1L, 2L * order))
-  list(loci = p$loci,
-       parent_ids = p$ids, parent_sex = p$sex, parent_alleles = as.vector(t(p$alleles)),
-       offspring_ids = o$ids, offspring_alleles = as.vector(t(o$alleles[, columns, drop = FALSE])))
+  list(loci = enc2utf8(p$loci),
+       parent_ids = enc2utf8(p$ids), parent_sex = p$sex, parent_alleles = as.vector(t(p$alleles)),
+       offspring_ids = enc2utf8(o$ids), offspring_alleles = as.vector(t(o$alleles[, columns, drop = FALSE])))
 }

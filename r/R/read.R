@@ -47,8 +47,13 @@ read_named <- function(path, content, header, role) {
   }
   alleles <- table$alleles
   alleles[alleles == 0L] <- NA_integer_
-  colnames(alleles) <- allele_names(table$loci)
-  frame <- data.frame(id = table$ids, stringsAsFactors = FALSE)
+  # The reader keeps names as written, and files are read as UTF-8.
+  loci <- table$loci
+  ids <- table$ids
+  Encoding(loci) <- "UTF-8"
+  Encoding(ids) <- "UTF-8"
+  colnames(alleles) <- allele_names(loci)
+  frame <- data.frame(id = ids, stringsAsFactors = FALSE)
   if (role == "parents") frame$sex <- sex_names[table$sex + 1L]
   cbind(frame, as.data.frame(alleles))
 }

@@ -6,6 +6,8 @@
 #include <Rcpp.h>
 
 #include <cstdint>
+#include <exception>
+#include <functional>
 #include <limits>
 #include <new>
 #include <optional>
@@ -54,6 +56,11 @@ auto guarded(Work&& work) -> decltype(work()) {
         Rcpp::stop(describe(error));
     } catch (const std::bad_alloc&) {
         Rcpp::stop("out of memory: the data set does not fit in this session");
+    } catch (const Rcpp::exception&) {
+        throw;
+    } catch (const std::exception& error) {
+        Rcpp::stop(std::string("the parentmatch engine failed unexpectedly (") + error.what() +
+                   "); please report this with the data that caused it");
     }
 }
 

@@ -47,3 +47,21 @@ test_that("a bad named file gives the reader's messages, with line and column", 
                  "1 decimal allele sizes rounded")
   expect_identical(frame$Lm1_1, c(152L, 152L))
 })
+
+test_that("names with blanks, commas and non-ASCII letters reach the pedigree as written", {
+  p <- shrimp_parents()[c(1, 14), ]
+  p$id <- c("Dam \u00c5sa, pond 3", "Sire \u00d8rjan")
+  o <- penaeus_monodon$offspring[1:4, ]
+  o$id <- c("Yngel \u00e9t\u00e9 1", "b", "c", "d")
+  path <- tempfile(fileext = ".csv")
+  con <- file(path, open = "w", encoding = "UTF-8")
+  utils::write.csv(p, con, row.names = FALSE, na = "", fileEncoding = "UTF-8")
+  close(con)
+  read_back <- read_genotypes(path)
+  expect_identical(read_back$id, p$id)
+  pedigree <- assign_parents(read_back, o)
+  expect_identical(pedigree$offspring, o$id)
+  expect_identical(pedigree$dam[1], p$id[1])
+  expect_identical(pedigree$sire[1], p$id[2])
+  expect_true(all(c(pedigree$dam, pedigree$sire) %in% c(p$id, NA)))
+})
