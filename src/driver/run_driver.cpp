@@ -16,22 +16,25 @@ namespace parentmatch {
 
 namespace {
 
-// The tables, checked, and who each parent is.
-AnalysisInput readInput(const RunParameters& parameters) {
+// Reads and checks the tables and searches them. The progress line, when
+// asked for, is shown from the moment the sons are counted, so that it is
+// also seen (and cleared) before a table is refused.
+std::pair<AnalysisInput, std::vector<SonRecord>> analyse(const RunParameters& parameters,
+                                                         ProgressMode mode, std::ostream& err) {
     GenotypeTable parents = readGenotypeTable("parents.PAR", parameters);
     GenotypeTable sons = readGenotypeTable("sons.PRO", parameters);
-    return legacyAnalysisInput(checkTables(std::move(parents), std::move(sons)), parameters);
-}
-
-std::vector<SonRecord> searchWithProgress(const AnalysisInput& input,
-                                          const RunParameters& parameters, ProgressMode mode,
-                                          std::ostream& err) {
-    if (mode == ProgressMode::Never) return findCandidateParents(input, parameters);
-    ProgressDisplay progress(err, input.tables.sons().rowCount(), mode,
-                             ProgressDisplay::Clock::now());
-    return findCandidateParents(input, parameters, [&progress](std::size_t count) {
-        progress.add(count, ProgressDisplay::Clock::now());
-    });
+    std::optional<ProgressDisplay> progress;
+    std::function<void(std::size_t)> sonsSearched;
+    if (mode != ProgressMode::Never) {
+        progress.emplace(err, sons.rowCount(), mode, ProgressDisplay::Clock::now());
+        sonsSearched = [&progress](std::size_t count) {
+            progress->add(count, ProgressDisplay::Clock::now());
+        };
+    }
+    AnalysisInput input =
+        legacyAnalysisInput(checkTables(std::move(parents), std::move(sons)), parameters);
+    std::vector<SonRecord> records = findCandidateParents(input, parameters, sonsSearched);
+    return {std::move(input), std::move(records)};
 }
 
 // The report files, one after the other. Each is written on its own, so one
@@ -89,17 +92,16 @@ int runDriver(const RunSettings& settings, Console console) {
         parameters.radius = readRadius(console.in);
     }
 
-    std::optional<AnalysisInput> input;
-    std::vector<SonRecord> sons;
+    std::optional<std::pair<AnalysisInput, std::vector<SonRecord>>> analysis;
     try {
-        input.emplace(readInput(parameters));
-        sons = searchWithProgress(*input, parameters, settings.progress, console.err);
+        analysis.emplace(analyse(parameters, settings.progress, console.err));
     } catch (const FatalError& error) {
         reportFatal(error, console);
         return 1;
     }
 
-    const std::vector<std::string> failed = writeReports(*input, sons, parameters);
+    const std::vector<std::string> failed =
+        writeReports(analysis->first, analysis->second, parameters);
     for (const std::string& name : failed) {
         console.out << "can not write " << name << " output file\n";
     }
