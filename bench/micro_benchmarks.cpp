@@ -3,10 +3,9 @@
 #include <benchmark/benchmark.h>
 
 #include <ostream>
+#include <parentmatch/parentmatch.hpp>
 #include <streambuf>
 #include <vector>
-
-#include <parentmatch/parentmatch.hpp>
 
 #include "matching/genotype.hpp"
 #include "simulator.hpp"

@@ -24,7 +24,8 @@ void require(bool condition) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view content(reinterpret_cast<const char*>(data), size);
     if (size <= 64) {
-        require(parentmatch::convertValueText(content) == parentmatch::model::convertValue(content));
+        require(parentmatch::convertValueText(content) ==
+                parentmatch::model::convertValue(content));
     }
     const auto plain = parentmatch::model::readTable(content, missingCode);
     try {

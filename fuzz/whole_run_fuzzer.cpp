@@ -8,13 +8,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <parentmatch/parentmatch.hpp>
 #include <sstream>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
-
-#include <parentmatch/parentmatch.hpp>
 
 #include "base/fatal_error.hpp"
 #include "driver/run_driver.hpp"

@@ -15,7 +15,8 @@ int main(int argc, char** argv) {
     }
     parentmatch::RunParameters parameters;
     const char* radius = argv[3];
-    if (std::from_chars(radius, radius + std::strlen(radius), parameters.radius).ec != std::errc()) {
+    if (std::from_chars(radius, radius + std::strlen(radius), parameters.radius).ec !=
+        std::errc()) {
         std::cerr << "parentmatch-client: the radius is a whole number\n";
         return 2;
     }

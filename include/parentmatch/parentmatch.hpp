@@ -320,8 +320,7 @@ std::vector<SonRecord> findCandidateParents(
 
 // Every compatible pair of every son: by son, then mother, then father, the
 // candidates of each ranked by ascending allele spread (included first on ties).
-std::vector<Family> assembleFamilies(const AnalysisInput& input,
-                                     const std::vector<SonRecord>& sons,
+std::vector<Family> assembleFamilies(const AnalysisInput& input, const std::vector<SonRecord>& sons,
                                      const RunParameters& parameters);
 
 // Parent.out: every son with a candidate, mothers and fathers side by side.

@@ -11,8 +11,8 @@ namespace parentmatch {
 // the one line it adds on standard error, saying where and what.
 class FatalError : public Error {
   public:
-    explicit FatalError(const std::string& text, std::string diagnostic = {},
-                        std::string file = {}, std::uint64_t line = 0);
+    explicit FatalError(const std::string& text, std::string diagnostic = {}, std::string file = {},
+                        std::uint64_t line = 0);
 
     const std::string& diagnostic() const noexcept { return diagnostic_; }
 

@@ -1,9 +1,10 @@
+#include "families/family.hpp"
+
 #include <algorithm>
 #include <cstdint>
 #include <parentmatch/parentmatch.hpp>
 #include <vector>
 
-#include "families/family.hpp"
 #include "matching/genotype.hpp"
 
 namespace parentmatch {
@@ -151,8 +152,7 @@ std::vector<std::int32_t> parentSpreads(const CheckedTables& tables) {
     return spreads;
 }
 
-std::vector<Family> assembleFamilies(const AnalysisInput& input,
-                                     const std::vector<SonRecord>& sons,
+std::vector<Family> assembleFamilies(const AnalysisInput& input, const std::vector<SonRecord>& sons,
                                      const RunParameters& parameters) {
     const std::vector<std::int32_t> spreads = parentSpreads(input.tables);
     std::vector<Family> families;
@@ -161,11 +161,10 @@ std::vector<Family> assembleFamilies(const AnalysisInput& input,
     for (const SonRecord& son : sons) {
         if (candidatePairs(son) == 0) continue;
         const SonCandidates candidates = sonCandidates(input, son, spreads, parameters);
-        forEachCompatiblePair(candidates, input.tables.locusCount(),
-                              [&](std::size_t m, std::size_t f) {
-                                  families.push_back({son.son, candidates.mothers[m],
-                                                      candidates.fathers[f]});
-                              });
+        forEachCompatiblePair(
+            candidates, input.tables.locusCount(), [&](std::size_t m, std::size_t f) {
+                families.push_back({son.son, candidates.mothers[m], candidates.fathers[f]});
+            });
     }
     return families;
 }

@@ -60,9 +60,8 @@ void fileCandidate(std::uint32_t parent, const GenotypeDistance& distance, std::
 }
 
 // The exact distance of every parent, for radii too large for the panel.
-void fileByExactDistance(const AnalysisInput& input, std::size_t son,
-                         const Candidates& candidates, const RunParameters& parameters,
-                         Lists lists) {
+void fileByExactDistance(const AnalysisInput& input, std::size_t son, const Candidates& candidates,
+                         const RunParameters& parameters, Lists lists) {
     const auto sonAlleles = input.tables.sonAlleles(son);
     for (const std::uint32_t parent : candidates.rows) {
         fileCandidate(parent,
@@ -82,8 +81,8 @@ void fileFromPanel(const AnalysisInput& input, std::size_t son, const Candidates
         fileByExactDistance(input, son, candidates, parameters, lists);
         return;
     }
-    const std::size_t found = findPanelMatches(candidates.panel, scratch.son, parameters.radius,
-                                               scratch.matches.data());
+    const std::size_t found =
+        findPanelMatches(candidates.panel, scratch.son, parameters.radius, scratch.matches.data());
     for (std::size_t i = 0; i < found; ++i) {
         const std::size_t at = scratch.matches[i];
         fileCandidate(candidates.rows[at], panelDistance(candidates.panel, scratch.son, at),
@@ -169,8 +168,8 @@ std::vector<SonRecord> findCandidateParents(const AnalysisInput& input,
         for (std::size_t s = b * sonsPerBlock; s < end; ++s) searchSon(s, scratch);
         if (sonsSearched) sonsSearched(end - b * sonsPerBlock);
     };
-    searchInParallel(blocks, parameters.threads,
-                     std::max(mothers.rows.size(), fathers.rows.size()), searchBlock);
+    searchInParallel(blocks, parameters.threads, std::max(mothers.rows.size(), fathers.rows.size()),
+                     searchBlock);
     return records;
 }
 

@@ -9,11 +9,10 @@
 #include <cstdint>
 #include <limits>
 #include <memory>
+#include <parentmatch/parentmatch.hpp>
 #include <sstream>
 #include <string>
 #include <vector>
-
-#include <parentmatch/parentmatch.hpp>
 
 #include "simulator.hpp"
 #include "support/program_run.hpp"
@@ -241,8 +240,8 @@ TEST(FastSearch, ProgramWritesTheModelsReports) {
         scenarioTables({"", simulated(21, 50, 70, 300, 9, 0.03, 0.02), true, true, {}});
     const AnalysisInput input = inputOf(text.parents, text.sons);
     const std::vector<SonRecord> expectedSons = model::search(input, 2, missingCode);
-    const Reports expected = writeReports(
-        input, expectedSons, model::families(input, expectedSons, 2, missingCode), 2);
+    const Reports expected =
+        writeReports(input, expectedSons, model::families(input, expectedSons, 2, missingCode), 2);
 
     testing::ScratchDirectory directory;
     directory.write("parents.PAR", text.parents);

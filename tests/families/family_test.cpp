@@ -21,7 +21,8 @@ using Row = std::vector<std::int32_t>;
 // Tables from rows of values as stored; parents rows end with their identifier.
 AnalysisInput inputFromRows(const std::vector<Row>& parents, const std::vector<Row>& sons) {
     GenotypeTable parentTable("parents.PAR", "#");
-    for (std::size_t i = 0; i < parents.size(); ++i) parentTable.appendRow(parents[i], false, i + 1);
+    for (std::size_t i = 0; i < parents.size(); ++i)
+        parentTable.appendRow(parents[i], false, i + 1);
     GenotypeTable sonTable("sons.PRO", "#");
     for (std::size_t i = 0; i < sons.size(); ++i) sonTable.appendRow(sons[i], false, i + 1);
     return legacyAnalysisInput(checkTables(std::move(parentTable), std::move(sonTable)),
@@ -83,16 +84,24 @@ INSTANTIATE_TEST_SUITE_P(
         TrioCase{"SonMissingAtTheLocus", 0, {-99, -99}, {1, 2}, {3, 4}, true},
         TrioCase{"MissingParentAlleleFitsAll", 0, {10, 20}, {-99, 2}, {20, 3}, true},
         TrioCase{"MissingOnlyInOneParentIsNotEnough", 0, {10, 20}, {-99, 2}, {5, 3}, false},
-        TrioCase{"EveryLocusMustPass", 0, {10, 20, 30, 40}, {10, 50, 30, 50}, {20, 60, 41, 60},
-                 false},
-        TrioCase{"LociPassedOneByOne", 1, {10, 20, 30, 40}, {10, 50, 41, 50}, {20, 60, 29, 60},
-                 true},
+        TrioCase{
+            "EveryLocusMustPass", 0, {10, 20, 30, 40}, {10, 50, 30, 50}, {20, 60, 41, 60}, false},
+        TrioCase{
+            "LociPassedOneByOne", 1, {10, 20, 30, 40}, {10, 50, 41, 50}, {20, 60, 29, 60}, true},
         TrioCase{"NegativeRadiusFailsEvenExact", -1, {10, 20}, {10, 20}, {10, 20}, false},
         TrioCase{"NegativeRadiusFailsMissing", -1, {-99, -99}, {-99, -99}, {-99, -99}, false},
-        TrioCase{"SaturatedDiffWithinTheLargestRadius", int32Max, {int32Max, int32Max},
-                 {unusableValue, 1}, {unusableValue, 1}, true},
-        TrioCase{"SaturatedDiffBeyondARadiusBelowIt", int32Max - 1, {int32Max, int32Max},
-                 {unusableValue, unusableValue}, {unusableValue, unusableValue}, false}),
+        TrioCase{"SaturatedDiffWithinTheLargestRadius",
+                 int32Max,
+                 {int32Max, int32Max},
+                 {unusableValue, 1},
+                 {unusableValue, 1},
+                 true},
+        TrioCase{"SaturatedDiffBeyondARadiusBelowIt",
+                 int32Max - 1,
+                 {int32Max, int32Max},
+                 {unusableValue, unusableValue},
+                 {unusableValue, unusableValue},
+                 false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(RankCandidatesTest, SortsIncludedAndSemiIncludedTogetherByAlleleSpread) {
@@ -117,16 +126,17 @@ TEST(FamilyTest, FamiliesFollowRankedMothersThenRankedFathers) {
     son.fathersIncluded = {{2}, {3}};
     son.fathersSemiIncluded = {{4}};
     const std::vector<Family> families = assembleFamilies(input, {son}, withRadius(1000));
-    EXPECT_EQ((std::vector<Family>{{0, 1, 4}, {0, 1, 2}, {0, 1, 3}, {0, 0, 4}, {0, 0, 2}, {0, 0, 3}}),
-              families);
+    EXPECT_EQ(
+        (std::vector<Family>{{0, 1, 4}, {0, 1, 2}, {0, 1, 3}, {0, 0, 4}, {0, 0, 2}, {0, 0, 3}}),
+        families);
 }
 
 TEST(FamilyTest, OnlyCompatiblePairsBecomeFamiliesAndSonsWithoutAPairGiveNone) {
     // Son 10/20 at radius 0: mother 1001 gives 10 and father 2001 gives 20;
     // mother 1002 gives 20 and fits with father 2002 (10) only.
-    const AnalysisInput input = inputFromRows(
-        {{10, 30, 1001}, {20, 50, 1002}, {20, 20, 2001}, {10, 90, 2002}},
-        {{10, 20}, {10, 20}, {10, 20}, {10, 20}});
+    const AnalysisInput input =
+        inputFromRows({{10, 30, 1001}, {20, 50, 1002}, {20, 20, 2001}, {10, 90, 2002}},
+                      {{10, 20}, {10, 20}, {10, 20}, {10, 20}});
     const std::vector<SonRecord> sons = {sonWith(0, {0}, {}), sonWith(1, {}, {2}),
                                          sonWith(2, {}, {}), sonWith(3, {0, 1}, {2, 3})};
     EXPECT_EQ((std::vector<Family>{{3, 0, 2}, {3, 1, 3}}),
@@ -146,7 +156,8 @@ TEST(FamilyTest, ManyCandidatePairsAreCountedBeforeTheyAreStored) {
     std::vector<std::uint32_t> fathers;
     for (std::uint32_t p = 0; p < 300; ++p) mothers.push_back(p);
     for (std::uint32_t p = 300; p < 600; ++p) fathers.push_back(p);
-    const std::vector<SonRecord> sons = {sonWith(0, mothers, fathers), sonWith(1, mothers, fathers)};
+    const std::vector<SonRecord> sons = {sonWith(0, mothers, fathers),
+                                         sonWith(1, mothers, fathers)};
     for (const std::int32_t radius : {0, 1, 3}) {
         const std::vector<Family> families = assembleFamilies(input, sons, withRadius(radius));
         EXPECT_EQ(model::families(input, sons, radius, -99), families) << radius;

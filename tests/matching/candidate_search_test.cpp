@@ -61,9 +61,9 @@ TEST(CandidateSearchTest, FilesEachParentInOneListWithItsKindAndDistance) {
     EXPECT_EQ((std::vector<Candidate>{{1, MatchKind::TotalMatch, 0, 5},
                                       {2, MatchKind::PartialMatch, 1, 6}}),
               son.mothersSemiIncluded);
-    EXPECT_EQ((std::vector<Candidate>{{4, MatchKind::Included, 0, 0},
-                                      {6, MatchKind::Included, 0, 0}}),
-              son.fathersIncluded);
+    EXPECT_EQ(
+        (std::vector<Candidate>{{4, MatchKind::Included, 0, 0}, {6, MatchKind::Included, 0, 0}}),
+        son.fathersIncluded);
     EXPECT_EQ((std::vector<Candidate>{{5, MatchKind::PartialMatch, 2, 9},
                                       {7, MatchKind::TotalMatch, 0, 9}}),
               son.fathersSemiIncluded);
@@ -167,8 +167,12 @@ TEST(CandidateSearchTest, ValuesAtTheLimitsSaturateInsteadOfOverflowing) {
         std::vector<Candidate> included;
         std::vector<Candidate> semiIncluded;
     } cases[] = {
-        {int32Max, {{0, MatchKind::Included, 0, int32Max}}, {{1, MatchKind::PartialMatch, 1, int32Max}}},
-        {int32Max - 1, {}, {{0, MatchKind::TotalMatch, 0, int32Max}, {1, MatchKind::PartialMatch, 1, int32Max}}},
+        {int32Max,
+         {{0, MatchKind::Included, 0, int32Max}},
+         {{1, MatchKind::PartialMatch, 1, int32Max}}},
+        {int32Max - 1,
+         {},
+         {{0, MatchKind::TotalMatch, 0, int32Max}, {1, MatchKind::PartialMatch, 1, int32Max}}},
         {0, {}, {{0, MatchKind::TotalMatch, 0, int32Max}}},
     };
     for (const auto& c : cases) {

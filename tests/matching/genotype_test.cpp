@@ -55,8 +55,8 @@ INSTANTIATE_TEST_SUITE_P(
         DistanceCase{"NeitherShared", {100, 130}, {103, 120}, {3, 10}},
         DistanceCase{"SonMissingAllele", {100, -99}, {300, 400}, {0, 0}},
         DistanceCase{"ParentMissingAllele", {100, 104}, {400, -99}, {0, 0}},
-        DistanceCase{"MissingLocusSkippedOthersCount", {-99, -99, 100, 104}, {150, 160, 104, 110},
-                     {0, 4}},
+        DistanceCase{
+            "MissingLocusSkippedOthersCount", {-99, -99, 100, 104}, {150, 160, 104, 110}, {0, 4}},
         DistanceCase{"TwoLociAdd", {100, 104, 200, 210}, {104, 110, 202, 204}, {2, 10}},
         DistanceCase{"UnusableValueIsAPlainNumber", {unusableValue, 150}, {150, 160}, {0, 100150}},
         DistanceCase{"LocusDistanceSaturates",

@@ -75,8 +75,7 @@ TEST(FamilyReportTest, NoFamiliesGiveTheEmptyTableAndNoGenotypes) {
 }
 
 TEST(FamilyReportTest, FirstGroupOfALaterSonIsPrecededByAnEmptyLineAndSonsAreCounted) {
-    const AnalysisInput input =
-        inputOf("1 2 1001\n3 4 2001\n", "1 3\n1 3\n2 4\n2 4\n");
+    const AnalysisInput input = inputOf("1 2 1001\n3 4 2001\n", "1 3\n1 3\n2 4\n2 4\n");
     const Written written = report(input, {{1, 0, 1}, {1, 0, 1}, {3, 0, 1}}, 0);
     EXPECT_EQ("2 sons with assigned family (R =0):\n" + header +
                   "\n2\t\t1001\t\t2001\n"
@@ -106,9 +105,9 @@ TEST(FamilyReportTest, SonLabelFillsFourCharactersOrIsWrittenWhole) {
     for (const std::string label : {"7", "42", "123", "1234", "12345", "2147483647"}) {
         input.sonLabels = {label};
         const Written written = report(input, {{0, 0, 1}});
-        EXPECT_EQ("\nOFFSPRING " + label + std::string(label.size() < 4 ? 4 - label.size() : 0, ' ') +
-                      "\t1 3 \n" + std::string(27, '_') +
-                      "\nMother 1001\t\t1 2 \nFather 2001\t\t3 4 \n\n",
+        EXPECT_EQ("\nOFFSPRING " + label +
+                      std::string(label.size() < 4 ? 4 - label.size() : 0, ' ') + "\t1 3 \n" +
+                      std::string(27, '_') + "\nMother 1001\t\t1 2 \nFather 2001\t\t3 4 \n\n",
                   written.genotypes)
             << label;
         EXPECT_NE(std::string::npos, written.table.find(label + "\t\t1001\t\t2001\n")) << label;
@@ -121,7 +120,8 @@ TEST(FamilyReportTest, ParentsAreWrittenByTheirLabels) {
     const Written written = report(input, {{0, 0, 1}});
     EXPECT_EQ("1 sons with assigned family (R =2):\n" + header + "1\t\tdam A\t\tsire-B\n",
               written.table);
-    EXPECT_NE(std::string::npos, written.genotypes.find("Mother dam A\t\t1 2 \nFather sire-B\t\t3 4 \n"));
+    EXPECT_NE(std::string::npos,
+              written.genotypes.find("Mother dam A\t\t1 2 \nFather sire-B\t\t3 4 \n"));
 }
 
 TEST(FamilyReportTest, RuleLengthFollowsTheLociAndRadiusTheParameters) {
@@ -133,7 +133,8 @@ TEST(FamilyReportTest, RuleLengthFollowsTheLociAndRadiusTheParameters) {
     const auto firstRule = written.genotypes.find(rule);
     ASSERT_NE(std::string::npos, firstRule);
     EXPECT_NE(std::string::npos, written.genotypes.find(rule, firstRule + 1));
-    EXPECT_NE(std::string::npos, written.genotypes.find("OFFSPRING 2   \t-100000 -100000 1 1 1 1 \n"));
+    EXPECT_NE(std::string::npos,
+              written.genotypes.find("OFFSPRING 2   \t-100000 -100000 1 1 1 1 \n"));
 }
 
 }  // namespace

@@ -28,9 +28,8 @@ Candidate included(std::uint32_t parent) { return {parent, MatchKind::Included};
 Candidate total(std::uint32_t parent) { return {parent, MatchKind::TotalMatch}; }
 Candidate partial(std::uint32_t parent) { return {parent, MatchKind::PartialMatch}; }
 
-SonRecord son(std::uint32_t number, std::vector<Candidate> mi = {},
-              std::vector<Candidate> ms = {}, std::vector<Candidate> pi = {},
-              std::vector<Candidate> ps = {}) {
+SonRecord son(std::uint32_t number, std::vector<Candidate> mi = {}, std::vector<Candidate> ms = {},
+              std::vector<Candidate> pi = {}, std::vector<Candidate> ps = {}) {
     return {number, std::move(mi), std::move(ms), std::move(pi), std::move(ps)};
 }
 
@@ -90,8 +89,7 @@ class ParentReportCases : public ::testing::TestWithParam<ReportCase> {};
 TEST_P(ParentReportCases, WritesExactly) {
     // Parents 0..2 are 1001, 1002, 1003; 3..5 are 2001, 2002, 2003; 6 and 7
     // are -100000 and -99.
-    const AnalysisInput input =
-        inputWith({1001, 1002, 1003, 2001, 2002, 2003, -100000, -99}, 9);
+    const AnalysisInput input = inputWith({1001, 1002, 1003, 2001, 2002, 2003, -100000, -99}, 9);
     EXPECT_EQ(GetParam().expected, report(input, GetParam().sons, GetParam().radius));
 }
 
@@ -99,8 +97,8 @@ INSTANTIATE_TEST_SUITE_P(
     Blocks, ParentReportCases,
     ::testing::Values(
         ReportCase{"NoSonsHasNoRadiusLine", {}, 2, "\n" + header},
-        ReportCase{"SonsWithoutCandidatesGetNoBlock", {son(0), son(1)}, 4,
-                   "Radius = 4\n\n" + header},
+        ReportCase{
+            "SonsWithoutCandidatesGetNoBlock", {son(0), son(1)}, 4, "Radius = 4\n\n" + header},
         ReportCase{"FathersOnlyFollowTheNumberDirectly",
                    {son(0), son(1), son(2), son(3), son(4, {}, {}, {included(4)}, {partial(5)})},
                    2,

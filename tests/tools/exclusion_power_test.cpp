@@ -8,13 +8,12 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <parentmatch/parentmatch.hpp>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "assess/pedigree_assessment.hpp"
-#include <parentmatch/parentmatch.hpp>
-
 #include "simulator.hpp"
 #include "support/reference_model.hpp"
 
@@ -39,10 +38,10 @@ struct ReplicateResult {
 ReplicateResult runReplicate(const bench::SimulatedData& data) {
     RunParameters parameters;
     parameters.threads = 1;
-    const AnalysisInput input = legacyAnalysisInput(
-        checkTables(parseGenotypeTable(data.parents, "parents.PAR", parameters),
-                    parseGenotypeTable(data.sons, "sons.PRO", parameters)),
-        parameters);
+    const AnalysisInput input =
+        legacyAnalysisInput(checkTables(parseGenotypeTable(data.parents, "parents.PAR", parameters),
+                                        parseGenotypeTable(data.sons, "sons.PRO", parameters)),
+                            parameters);
     const std::vector<SonRecord> records = findCandidateParents(input, parameters);
     const std::vector<Family> families = assembleFamilies(input, records, parameters);
     std::ostringstream familyTable;
