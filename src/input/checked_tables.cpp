@@ -1,3 +1,5 @@
+#include "input/checked_tables.hpp"
+
 #include <cstddef>
 #include <limits>
 #include <parentmatch/parentmatch.hpp>
@@ -73,6 +75,15 @@ AnalysisInput legacyAnalysisInput(CheckedTables tables, const RunParameters& par
         input.sonLabels.push_back(decimal(static_cast<std::int32_t>(s + 1)));
     }
     return input;
+}
+
+void requireConsistent(const AnalysisInput& input) {
+    const std::size_t parents = input.tables.parents().rowCount();
+    if (input.parentRoles.size() != parents || input.parentLabels.size() != parents ||
+        input.sonLabels.size() != input.tables.sons().rowCount()) {
+        throw Error(
+            "an analysis input needs one role and one label per parent and one label per son");
+    }
 }
 
 }  // namespace parentmatch

@@ -7,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include "input/checked_tables.hpp"
 #include "matching/genotype.hpp"
 #include "matching/parent_panel.hpp"
 
@@ -139,6 +140,7 @@ void searchInParallel(std::size_t blocks, unsigned threads, std::size_t matchRoo
 std::vector<SonRecord> findCandidateParents(const AnalysisInput& input,
                                             const RunParameters& parameters,
                                             const std::function<void(std::size_t)>& sonsSearched) {
+    requireConsistent(input);
     // A negative radius lets no parent pass: every son keeps empty lists.
     const bool usePanel = parameters.radius >= 0;
     const std::int32_t missing = parameters.missingValueCode;

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "input/checked_tables.hpp"
 #include "reports/text_writer.hpp"
 
 namespace parentmatch {
@@ -76,6 +77,7 @@ std::size_t countFamilySons(const std::vector<Family>& families) {
 void writeFamilyReport(std::ostream& familyStream, std::ostream& genotypeStream,
                        const AnalysisInput& input, const std::vector<Family>& families,
                        const RunParameters& parameters) {
+    requireConsistent(input);
     TextWriter table(familyStream);
     TextWriter genotypes(genotypeStream);
     const CheckedTables& tables = input.tables;

@@ -1,5 +1,6 @@
 #include <parentmatch/parentmatch.hpp>
 
+#include "input/checked_tables.hpp"
 #include "reports/text_writer.hpp"
 
 namespace parentmatch {
@@ -63,6 +64,7 @@ void writeBlock(TextWriter& out, const AnalysisInput& input, const SonRecord& so
 
 void writeParentReport(std::ostream& stream, const AnalysisInput& input,
                        const std::vector<SonRecord>& sons, const RunParameters& parameters) {
+    requireConsistent(input);
     TextWriter out(stream);
     if (!sons.empty()) out << "Radius = " << parameters.radius << '\n';
     out << '\n';

@@ -135,6 +135,20 @@ TEST(CandidateSearchTest, ParentOfUnknownSexIsTriedInBothRolesButNeverPairedWith
               assembleFamilies(input, records, parameters));
 }
 
+TEST(CandidateSearchTest, InputWithoutARoleOrLabelForEveryoneIsRefused) {
+    const auto refused = [](auto change) {
+        AnalysisInput input = inputOf("5 6 1\n5 6 2001\n", "5 6\n");
+        change(input);
+        EXPECT_THROW(findCandidateParents(input, withRadius(0)), Error);
+        std::ostringstream out;
+        EXPECT_THROW(writeParentReport(out, input, {}, withRadius(0)), Error);
+        EXPECT_THROW(writeFamilyReport(out, out, input, {}, withRadius(0)), Error);
+    };
+    refused([](AnalysisInput& input) { input.parentRoles.pop_back(); });
+    refused([](AnalysisInput& input) { input.parentLabels.push_back("x"); });
+    refused([](AnalysisInput& input) { input.sonLabels.clear(); });
+}
+
 TEST(CandidateSearchTest, NegativeRadiusFilesNobody) {
     for (const std::int32_t radius : {-1, -2, int32Min}) {
         const auto records = search("5 6 1001\n-99 -99 2001\n", "5 6\n5 6\n", radius);
