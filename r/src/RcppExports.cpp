@@ -10,17 +10,6 @@ Rcpp::Rostream<true>&  Rcpp::Rcout = Rcpp::Rcpp_cout_get();
 Rcpp::Rostream<false>& Rcpp::Rcerr = Rcpp::Rcpp_cerr_get();
 #endif
 
-// parseSexCodes
-Rcpp::IntegerVector parseSexCodes(Rcpp::CharacterVector texts);
-RcppExport SEXP _parentmatch_parseSexCodes(SEXP textsSEXP) {
-BEGIN_RCPP
-    Rcpp::RObject rcpp_result_gen;
-    Rcpp::RNGScope rcpp_rngScope_gen;
-    Rcpp::traits::input_parameter< Rcpp::CharacterVector >::type texts(textsSEXP);
-    rcpp_result_gen = Rcpp::wrap(parseSexCodes(texts));
-    return rcpp_result_gen;
-END_RCPP
-}
 // assignParentsEntry
 Rcpp::List assignParentsEntry(Rcpp::List input, int radius, double errorRate, Rcpp::Nullable<int> maxMismatches, int threads);
 RcppExport SEXP _parentmatch_assignParentsEntry(SEXP inputSEXP, SEXP radiusSEXP, SEXP errorRateSEXP, SEXP maxMismatchesSEXP, SEXP threadsSEXP) {
@@ -61,19 +50,6 @@ BEGIN_RCPP
     return rcpp_result_gen;
 END_RCPP
 }
-// readNamedTable
-Rcpp::List readNamedTable(Rcpp::RawVector content, std::string fileName, bool parents);
-RcppExport SEXP _parentmatch_readNamedTable(SEXP contentSEXP, SEXP fileNameSEXP, SEXP parentsSEXP) {
-BEGIN_RCPP
-    Rcpp::RObject rcpp_result_gen;
-    Rcpp::RNGScope rcpp_rngScope_gen;
-    Rcpp::traits::input_parameter< Rcpp::RawVector >::type content(contentSEXP);
-    Rcpp::traits::input_parameter< std::string >::type fileName(fileNameSEXP);
-    Rcpp::traits::input_parameter< bool >::type parents(parentsSEXP);
-    rcpp_result_gen = Rcpp::wrap(readNamedTable(content, fileName, parents));
-    return rcpp_result_gen;
-END_RCPP
-}
 // markerStatsEntry
 Rcpp::List markerStatsEntry(Rcpp::List input, bool withDecision, int radius, double errorRate, Rcpp::Nullable<int> maxMismatches, int threads);
 RcppExport SEXP _parentmatch_markerStatsEntry(SEXP inputSEXP, SEXP withDecisionSEXP, SEXP radiusSEXP, SEXP errorRateSEXP, SEXP maxMismatchesSEXP, SEXP threadsSEXP) {
@@ -90,14 +66,38 @@ BEGIN_RCPP
     return rcpp_result_gen;
 END_RCPP
 }
+// parseSexCodes
+Rcpp::IntegerVector parseSexCodes(Rcpp::CharacterVector texts);
+RcppExport SEXP _parentmatch_parseSexCodes(SEXP textsSEXP) {
+BEGIN_RCPP
+    Rcpp::RObject rcpp_result_gen;
+    Rcpp::RNGScope rcpp_rngScope_gen;
+    Rcpp::traits::input_parameter< Rcpp::CharacterVector >::type texts(textsSEXP);
+    rcpp_result_gen = Rcpp::wrap(parseSexCodes(texts));
+    return rcpp_result_gen;
+END_RCPP
+}
+// readNamedTable
+Rcpp::List readNamedTable(Rcpp::RawVector content, std::string fileName, bool parents);
+RcppExport SEXP _parentmatch_readNamedTable(SEXP contentSEXP, SEXP fileNameSEXP, SEXP parentsSEXP) {
+BEGIN_RCPP
+    Rcpp::RObject rcpp_result_gen;
+    Rcpp::RNGScope rcpp_rngScope_gen;
+    Rcpp::traits::input_parameter< Rcpp::RawVector >::type content(contentSEXP);
+    Rcpp::traits::input_parameter< std::string >::type fileName(fileNameSEXP);
+    Rcpp::traits::input_parameter< bool >::type parents(parentsSEXP);
+    rcpp_result_gen = Rcpp::wrap(readNamedTable(content, fileName, parents));
+    return rcpp_result_gen;
+END_RCPP
+}
 
 static const R_CallMethodDef CallEntries[] = {
-    {"_parentmatch_parseSexCodes", (DL_FUNC) &_parentmatch_parseSexCodes, 1},
     {"_parentmatch_assignParentsEntry", (DL_FUNC) &_parentmatch_assignParentsEntry, 5},
     {"_parentmatch_legacyReports", (DL_FUNC) &_parentmatch_legacyReports, 4},
     {"_parentmatch_readLegacyTable", (DL_FUNC) &_parentmatch_readLegacyTable, 1},
-    {"_parentmatch_readNamedTable", (DL_FUNC) &_parentmatch_readNamedTable, 3},
     {"_parentmatch_markerStatsEntry", (DL_FUNC) &_parentmatch_markerStatsEntry, 6},
+    {"_parentmatch_parseSexCodes", (DL_FUNC) &_parentmatch_parseSexCodes, 1},
+    {"_parentmatch_readNamedTable", (DL_FUNC) &_parentmatch_readNamedTable, 3},
     {NULL, NULL, 0}
 };
 

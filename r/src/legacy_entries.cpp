@@ -1,0 +1,71 @@
+// The legacy tables and the program's three reports.
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "r_support.hpp"
+
+using namespace parentmatch;
+using namespace parentmatch::r;
+
+namespace {
+
+RunParameters legacyParameters(int radius, int threads) {
+    RunParameters parameters;
+    parameters.radius = radius;
+    parameters.threads = static_cast<unsigned>(threads);
+    return parameters;
+}
+
+}  // namespace
+
+// [[Rcpp::export(.legacy_reports)]]
+Rcpp::CharacterVector legacyReports(std::string parentsPath, std::string sonsPath, int radius,
+                                    int threads) {
+    return guarded([&] {
+        const RunParameters parameters = legacyParameters(radius, threads);
+        GenotypeTable parents = readGenotypeTable(parentsPath, parameters);
+        GenotypeTable sons = readGenotypeTable(sonsPath, parameters);
+        const AnalysisInput input =
+            legacyAnalysisInput(checkTables(std::move(parents), std::move(sons)), parameters);
+        const std::vector<SonRecord> records =
+            findCandidateParents(input, parameters, interruptCheck());
+        Rcpp::checkUserInterrupt();
+        const std::vector<Family> families = assembleFamilies(input, records, parameters);
+
+        std::ostringstream parentReport;
+        std::ostringstream familyTable;
+        std::ostringstream genotypes;
+        writeParentReport(parentReport, input, records, parameters);
+        writeFamilyReport(familyTable, genotypes, input, families, parameters);
+        return namedTexts({{"Parent.out", parentReport.str()},
+                           {"Fam.out", familyTable.str()},
+                           {"Famgenotypes.out", genotypes.str()}});
+    });
+}
+
+// One legacy table as read: its rows (all of one length, or an error naming
+// the first row that differs) as an integer matrix.
+// [[Rcpp::export(.read_legacy_table)]]
+Rcpp::IntegerMatrix readLegacyTable(std::string path) {
+    return guarded([&] {
+        const RunParameters parameters;
+        const GenotypeTable table = readGenotypeTable(path, parameters);
+        if (table.rowCount() == 0) throw Error("the table holds no rows", path);
+        const std::size_t width = table.row(0).size();
+        Rcpp::IntegerMatrix values(static_cast<int>(table.rowCount()), static_cast<int>(width));
+        for (std::size_t i = 0; i < table.rowCount(); ++i) {
+            const auto row = table.row(i);
+            if (row.size() != width) {
+                throw Error(std::to_string(row.size()) + " values, expected " +
+                                std::to_string(width) + " as on the first row",
+                            path, table.lineNumber(i));
+            }
+            for (std::size_t v = 0; v < width; ++v) {
+                values(static_cast<int>(i), static_cast<int>(v)) = row[v];
+            }
+        }
+        return values;
+    });
+}
