@@ -6,6 +6,7 @@
 #include <exception>
 #include <iostream>
 
+#include "driver/output_set.hpp"
 #include "driver/run_driver.hpp"
 
 int main(int argc, char** argv) {
@@ -18,7 +19,8 @@ int main(int argc, char** argv) {
     try {
         parentmatch::RunSettings settings;
         settings.threads = threads;
-        return parentmatch::runDriver(settings, {std::cin, std::cout, std::cerr});
+        parentmatch::PendingFiles pending;
+        return parentmatch::runDriver(settings, {std::cin, std::cout, std::cerr}, pending);
     } catch (const std::exception& error) {
         std::cerr << "parentmatch-bench-run: " << error.what() << '\n';
     }

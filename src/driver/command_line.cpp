@@ -204,7 +204,7 @@ std::string usageText() {
 std::string versionText() { return std::string("parentmatch ") + PARENTMATCH_VERSION + "\n"; }
 
 int runCommandLine(const std::vector<std::string>& arguments, Console console,
-                   bool errorIsTerminal) {
+                   bool errorIsTerminal, PendingFiles& pending) {
     const CommandLine line = parseCommandLine(arguments);
     switch (line.action) {
         case CommandLine::Action::Reject:
@@ -234,7 +234,7 @@ int runCommandLine(const std::vector<std::string>& arguments, Console console,
     if (settings.progress == ProgressMode::WhenSlow && !errorIsTerminal) {
         settings.progress = ProgressMode::Never;
     }
-    return runDriver(settings, console);
+    return runDriver(settings, console, pending);
 }
 
 }  // namespace parentmatch

@@ -30,6 +30,6 @@ std::string versionText();
 // directories and runs. Returns the exit status: 2 on a usage error, 1 when a
 // directory cannot be entered, otherwise the run's status.
 int runCommandLine(const std::vector<std::string>& arguments, Console console,
-                   bool errorIsTerminal);
+                   bool errorIsTerminal, PendingFiles& pending);
 
 }  // namespace parentmatch

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <limits>
@@ -10,7 +11,9 @@
 #include <utility>
 #include <vector>
 
+#include "driver/directory_lock.hpp"
 #include "driver/fatal_error.hpp"
+#include "driver/output_set.hpp"
 #include "families/family.hpp"
 #include "input/genotype_table.hpp"
 #include "matching/candidate_search.hpp"
@@ -41,18 +44,33 @@ void reportFatal(const FatalError& error, Console console) {
 
 std::int32_t readRadius(std::istream& in) {
     using Traits = std::istream::traits_type;
-    while (in.peek() != Traits::eof() && std::isspace(in.peek())) in.get();
+    std::size_t left = radiusInputLimit;
+    const auto next = [&in, &left] { return left == 0 ? Traits::eof() : in.peek(); };
+    const auto take = [&in, &left] {
+        --left;
+        return static_cast<char>(in.get());
+    };
+    while (next() != Traits::eof() && std::isspace(next())) take();
     // Take the sign and the digits only, so nothing after the number is read;
     // the table values' rule then converts and clamps them.
     std::string number;
-    if (in.peek() == '+' || in.peek() == '-') number += static_cast<char>(in.get());
-    while (in.peek() != Traits::eof() && std::isdigit(in.peek())) {
-        number += static_cast<char>(in.get());
-    }
+    if (next() == '+' || next() == '-') number += take();
+    while (next() != Traits::eof() && std::isdigit(next())) number += take();
     return convertValueText(number);
 }
 
-int runDriver(const RunSettings& settings, Console console) {
+int runDriver(const RunSettings& settings, Console console, PendingFiles& pending) {
+    // Before anything is read, so that a second run reads nothing either.
+    const DirectoryLock lock(".");
+    if (lock.state() == DirectoryLock::State::Busy) {
+        std::error_code ignored;
+        console.err << "parentmatch: another run is writing reports in "
+                    << std::filesystem::current_path(ignored).string()
+                    << "; this run read and wrote nothing\n";
+        console.err.flush();
+        return 1;
+    }
+
     std::int32_t radius = settings.radius;
     if (!settings.radiusGiven) {
         console.out << radiusPrompt;
@@ -82,30 +100,26 @@ int runDriver(const RunSettings& settings, Console console) {
         return error.status();
     }
 
-    // Each report is written on its own, so one file that cannot be written
-    // costs no data in the others.
-    std::ofstream parentReport("Parent.out", std::ios::out | std::ios::trunc);
-    writeParentReport(parentReport, sons);
-    const bool parentReportWritten = closeReportFile(parentReport);
+    // The reports are one set: all are replaced, or none.
+    OutputSet reports(pending);
+    writeParentReport(reports.open("Parent.out"), sons);
 
     std::vector<Family> families;
     assembleFamilies(std::move(sons), families);
 
-    std::ofstream familyTable("Fam.out", std::ios::out | std::ios::trunc);
-    const bool genotypesWritten = writeFamilyReport(familyTable, families);
-    const bool familyTableWritten = closeReportFile(familyTable);
+    std::ostream& familyTable = reports.open("Fam.out");
+    writeFamilyReport(familyTable, reports.open("Famgenotypes.out"), families);
 
-    const std::pair<bool, const char*> outcomes[] = {{parentReportWritten, "Parent.out"},
-                                                     {familyTableWritten, "Fam.out"},
-                                                     {genotypesWritten, "Famgenotypes.out"}};
-    bool allWritten = true;
-    for (const auto& [written, name] : outcomes) {
-        if (written) continue;
-        allWritten = false;
-        console.out << "can not write " << name << " output file\n";
+    const std::vector<OutputFailure> failures = reports.commit();
+    for (const OutputFailure& failure : failures) {
+        console.out << "can not write " << failure.name << " output file\n";
     }
-    if (!allWritten) {
+    if (!failures.empty()) {
         console.out.flush();
+        for (const OutputFailure& failure : failures) {
+            console.err << "parentmatch: " << failure.name << ": " << failure.reason << '\n';
+        }
+        console.err.flush();
         return 1;
     }
     console.out << "\nDONE\n";

@@ -2,7 +2,6 @@
 
 #include <charconv>
 #include <cstdint>
-#include <fstream>
 #include <string>
 #include <unordered_set>
 
@@ -127,12 +126,6 @@ void writeFamilyReport(std::ostream& familyStream, std::ostream& genotypeStream,
     }
     table.flush();
     genotypes.flush();
-}
-
-bool writeFamilyReport(std::ostream& familyTable, const std::vector<Family>& families) {
-    std::ofstream genotypes("Famgenotypes.out", std::ios::out | std::ios::trunc);
-    writeFamilyReport(familyTable, genotypes, families);
-    return closeReportFile(genotypes);
 }
 
 }  // namespace parentmatch

@@ -28,12 +28,6 @@ void TextWriter::leftAligned(std::int32_t value, std::size_t width) {
     for (std::size_t i = written; i < width; ++i) *this << ' ';
 }
 
-bool closeReportFile(std::ofstream& file) {
-    if (!file.is_open()) return false;
-    file.close();
-    return !file.fail();
-}
-
 std::string intToText(std::int32_t value) {
     char digits[16];
     const auto result = std::to_chars(digits, digits + sizeof digits, value);

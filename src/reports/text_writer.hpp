@@ -3,7 +3,6 @@
 #include <charconv>
 #include <cstdint>
 #include <cstring>
-#include <fstream>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -62,9 +61,6 @@ class TextWriter {
     char* next_;
     char* end_;
 };
-
-// Closes a report file; true when it was open and everything reached the file.
-bool closeReportFile(std::ofstream& file);
 
 // Decimal digits, with "-" for a negative value.
 std::string intToText(std::int32_t value);
