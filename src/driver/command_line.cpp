@@ -203,8 +203,8 @@ std::string usageText() {
 
 std::string versionText() { return std::string("parentmatch ") + PARENTMATCH_VERSION + "\n"; }
 
-int runCommandLine(const std::vector<std::string>& arguments, Console console,
-                   bool errorIsTerminal, PendingFiles& pending) {
+int runCommandLine(const std::vector<std::string>& arguments, Console console, bool errorIsTerminal,
+                   PendingFiles& pending) {
     const CommandLine line = parseCommandLine(arguments);
     switch (line.action) {
         case CommandLine::Action::Reject:

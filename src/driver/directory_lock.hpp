@@ -8,8 +8,8 @@ class DirectoryLock {
   public:
     enum class State {
         Held,
-        Busy,       // another process holds it
-        Unlocked,   // the directory cannot be opened or locked here; the run goes on
+        Busy,      // another process holds it
+        Unlocked,  // the directory cannot be opened or locked here; the run goes on
     };
 
     explicit DirectoryLock(const char* directory);

@@ -120,7 +120,8 @@ Placed place(const std::filesystem::path& from, const std::filesystem::path& to,
 #endif
     struct stat status {};
     const bool existed = ::lstat(to.c_str(), &status) == 0;
-    if (std::rename(from.c_str(), to.c_str()) == 0) return existed ? Placed::Replaced : Placed::Moved;
+    if (std::rename(from.c_str(), to.c_str()) == 0)
+        return existed ? Placed::Replaced : Placed::Moved;
     error = errno;
     return Placed::No;
 }
@@ -160,16 +161,16 @@ std::ostream& OutputSet::open(const std::filesystem::path& target) {
         output.stream.setstate(std::ios::badbit);
         return output.stream;
     }
-    const std::string stem = temporaryPrefix + std::to_string(::getpid()) + "-" +
-                             target.filename().string();
+    const std::string stem =
+        temporaryPrefix + std::to_string(::getpid()) + "-" + target.filename().string();
     const std::lock_guard hold(pending_.mutex());
     for (int attempt = 0; attempt < 100; ++attempt) {
         const std::filesystem::path candidate =
             directoryOf(target) /
             (attempt == 0 ? stem + ".tmp" : stem + "." + std::to_string(attempt) + ".tmp");
         // Exclusive creation never follows a link nor opens what stands there.
-        const int fd = ::open(candidate.c_str(),
-                              O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        const int fd =
+            ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
         if (fd >= 0) {
             output.fd = fd;
             output.temporary = candidate;
@@ -200,7 +201,8 @@ std::vector<OutputFailure> OutputSet::commit() {
     for (const auto& output : outputs_) {
         if (output->fd < 0) continue;
         output->stream.flush();
-        if (output->error == 0 && output->buffer.error() != 0) output->error = output->buffer.error();
+        if (output->error == 0 && output->buffer.error() != 0)
+            output->error = output->buffer.error();
         if (output->error == 0 && !output->stream) output->error = EIO;
         if (output->error == 0 && ::fsync(output->fd) != 0) output->error = errno;
         if (::close(output->fd) != 0 && output->error == 0) output->error = errno;
@@ -264,7 +266,8 @@ std::vector<OutputFailure> OutputSet::commit() {
         // What stands at the temporaries now is an old report or, after a
         // roll-back, a new one: neither is kept.
         for (const auto& output : outputs_) {
-            if (output->placed == Placed::Exchanged || output->placed == Placed::No) ::unlink(output->temporary.c_str());
+            if (output->placed == Placed::Exchanged || output->placed == Placed::No)
+                ::unlink(output->temporary.c_str());
             pending_.drop(output->temporary.string());
             output->temporary.clear();
         }
