@@ -5,6 +5,7 @@
 // a family, so the work grows with mothers x fathers x sons. Beside sanitizer
 // reports, the target checks the search's lists against the inclusion tests
 // and the families against the trio test.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "driver/fatal_error.hpp"
+#include "driver/reading_warnings.hpp"
 #include "driver/run_driver.hpp"
 #include "families/family.hpp"
 #include "input/genotype_table.hpp"
@@ -120,6 +122,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         parentmatch::GenotypeTable sons =
             parentmatch::parseGenotypeTable(sonsText, "sons.PRO", missingCode, "#");
         if (parents.rowCount() > maxRows || sons.rowCount() > maxRows) return -1;
+        std::ostringstream warnings;
+        parentmatch::writeReadingWarnings(parents, sons, warnings);
+        const std::string warned = warnings.str();
+        // At most the shown lines and one count line for each of the four kinds.
+        require(static_cast<std::size_t>(std::count(warned.begin(), warned.end(), '\n')) <=
+                4 * (parentmatch::notesShownPerKind + 1));
         parentmatch::setMissingValueCode(missingCode);
 
         std::vector<parentmatch::SonRecord> records;

@@ -14,6 +14,7 @@
 #include "driver/directory_lock.hpp"
 #include "driver/fatal_error.hpp"
 #include "driver/output_set.hpp"
+#include "driver/reading_warnings.hpp"
 #include "families/family.hpp"
 #include "input/genotype_table.hpp"
 #include "matching/candidate_search.hpp"
@@ -84,6 +85,7 @@ int runDriver(const RunSettings& settings, Console console, PendingFiles& pendin
             readGenotypeTable("parents.PAR", tableMissingValueCode, commentMarker);
         GenotypeTable sonsTable =
             readGenotypeTable("sons.PRO", tableMissingValueCode, commentMarker);
+        writeReadingWarnings(parentsTable, sonsTable, console.err);
         setMissingValueCode(tableMissingValueCode);
         std::optional<ProgressDisplay> progress;
         std::function<void(std::size_t)> sonsSearched;

@@ -18,6 +18,31 @@ inline constexpr std::string_view conversionFailureText =
     "There was a problem reading the input file. Check it is a plain text file and there are "
     "number instead of text inside.";
 
+// Values that the table rules accept but read otherwise than written.
+enum class LenientReading {
+    TrailingText,   // "304.6" read as 304
+    NegativeValue,  // read as unusable, with the value after it
+};
+
+// One such value, for a warning.
+struct ValueNote {
+    LenientReading kind;
+    std::uint64_t line;
+    std::string text;  // as written, escaped and shortened for a console line
+    std::int32_t readAs;
+    bool nextValueToo;  // NegativeValue: a value after it on the line was read as unusable
+};
+
+// The notes a warning shows per kind; the rest are only counted.
+inline constexpr std::size_t notesShownPerKind = 10;
+
+// The first `notesShownPerKind` notes of each kind of a table, in file order,
+// and how many there were of each.
+struct ReadingNotes {
+    std::vector<ValueNote> shown;
+    std::uint64_t counts[2] = {0, 0};
+};
+
 // The integer rows of one table file, one missing-data bit per row, and the
 // locus count that the candidate search sets. Rows are stored back to back.
 class GenotypeTable {
@@ -44,6 +69,10 @@ class GenotypeTable {
 
     void appendRow(std::span<const std::int32_t> values, bool hasMissing, std::uint64_t line);
 
+    // What the lenient reading of the data lines did.
+    const ReadingNotes& notes() const { return notes_; }
+    ReadingNotes& notes() { return notes_; }
+
   private:
     std::string fileName_;
     std::string commentMarker_;
@@ -52,6 +81,7 @@ class GenotypeTable {
     std::vector<std::size_t> rowEnds_;
     std::vector<std::uint64_t> lineNumbers_;
     std::int32_t locusCount_ = 0;
+    ReadingNotes notes_;
 };
 
 // The C library's base-10 rule on a value text read as a C string (it ends at

@@ -281,6 +281,49 @@ TEST(ProgramTest, EveryFailedReportIsNamedInOrder) {
     EXPECT_EQ(withTables({"Famgenotypes.out", "Parent.out"}), directory.entries());
 }
 
+// The warnings go to standard error only: the reports and standard output are
+// those of the same tables written plainly.
+TEST(ProgramTest, LenientReadingIsWarnedAboutOnStandardErrorOnly) {
+    std::string lenient;
+    std::string plain;
+    for (int i = 0; i < 11; ++i) {
+        lenient += "100 104.5 " + std::to_string(1001 + i) + "\n";
+        plain += "100 104 " + std::to_string(1001 + i) + "\n";
+    }
+    // The same in both: a negative value, an identifier that is not positive, one listed twice.
+    const std::string both = "100 104 -3\n100 104 1001\n-5 108 2001\n";
+    lenient += both;
+    plain += both;
+    ScratchDirectory warned;
+    warned.write("parents.PAR", lenient);
+    warned.write("sons.PRO", "100 104\n");
+    ScratchDirectory quiet;
+    quiet.write("parents.PAR", plain);
+    quiet.write("sons.PRO", "100 104\n");
+
+    const ProgramResult result = run(warned);
+    const ProgramResult expected = run(quiet);
+    EXPECT_EQ(expected.out, result.out);
+    EXPECT_EQ(expected.status, result.status);
+    const std::string common =
+        "parentmatch: warning: parents.PAR:12: \"-3\" is negative: read as unusable (-100000)\n"
+        "parentmatch: warning: parents.PAR:14: \"-5\" is negative: read as unusable (-100000), "
+        "and so is the value after it\n"
+        "parentmatch: warning: parents.PAR:12: the identifier is read as -100000, which is not "
+        "positive\n"
+        "parentmatch: warning: parents.PAR:13: identifier 1001 is listed twice, first on line 1\n";
+    EXPECT_EQ(common, expected.err);
+    std::string err;
+    for (int line = 1; line <= 10; ++line) {
+        err += "parentmatch: warning: parents.PAR:" + std::to_string(line) +
+               ": \"104.5\" read as 104\n";
+    }
+    err +=
+        common + "parentmatch: warning: 11 values with trailing text in all, the first 10 shown\n";
+    EXPECT_EQ(err, result.err);
+    for (const char* name : reportNames) EXPECT_EQ(quiet.read(name), warned.read(name)) << name;
+}
+
 TEST(ProgramTest, StandardOutputThatCannotBeWrittenIsAFailure) {
     ScratchDirectory directory;
     copyTables(directory, smallData);
