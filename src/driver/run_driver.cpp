@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <limits>
 #include <optional>
@@ -31,12 +30,14 @@ const std::string commentMarker = "#";
 
 }  // namespace
 
-void reportFatal(const FatalError& error, Console console) {
+void reportFatal(const FatalError& error, Console console, PendingFiles& pending) {
     if (!error.diagnostic().empty()) console.err << "parentmatch: " << error.diagnostic() << '\n';
     if (error.destination() == FatalDestination::ErrorLog) {
-        std::ofstream log("ErrLog.txt", std::ios::out | std::ios::trunc);
-        log << error.text();
-        log.flush();
+        // Like the reports, never written through a link; a log that cannot
+        // be written is passed over, as the error itself ends the run.
+        OutputSet log(pending);
+        log.open("ErrLog.txt") << error.text();
+        log.commit();
     } else {
         console.out << error.text();
     }
@@ -98,7 +99,7 @@ int runDriver(const RunSettings& settings, Console console, PendingFiles& pendin
         }
         findCandidateParents(parentsTable, sonsTable, sons, radius, settings.threads, sonsSearched);
     } catch (const FatalError& error) {
-        reportFatal(error, console);
+        reportFatal(error, console, pending);
         return error.status();
     }
 

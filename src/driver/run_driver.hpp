@@ -37,13 +37,12 @@ struct Console {
 };
 
 class FatalError;
+class PendingFiles;
 
 // Writes a fatal error where it belongs: its text to `console.out`, or to
-// "ErrLog.txt" in the current directory; its diagnostic as a line on
-// `console.err`.
-void reportFatal(const FatalError& error, Console console);
-
-class PendingFiles;
+// "ErrLog.txt" in the current directory (replaced as the reports are); its
+// diagnostic as a line on `console.err`.
+void reportFatal(const FatalError& error, Console console, PendingFiles& pending);
 
 // The whole run in the current directory: reads "parents.PAR" and "sons.PRO",
 // writes "Parent.out", "Fam.out" and "Famgenotypes.out" as one set, their
