@@ -300,7 +300,8 @@ TEST_P(ReportSet, LeavesOneWholeSetAndNoTemporary) {
             waiting.input.clear();
             testing::StartedProgram first(testing::parentmatchProgram(), waiting);
             // The prompt shows once the first run holds the directory.
-            while (first.outputSoFar() != prompt) {
+            const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+            while (first.outputSoFar() != prompt && std::chrono::steady_clock::now() < giveUp) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
             }
             result = testing::runProgram(testing::parentmatchProgram(), request);
