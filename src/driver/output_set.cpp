@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <streambuf>
@@ -74,12 +75,27 @@ class DescriptorBuffer : public std::streambuf {
             }
             data += written;
             size -= static_cast<std::size_t>(written);
+            written_ += static_cast<std::uint64_t>(written);
         }
+        startWriteBack();
         return true;
+    }
+    // Hands what was written to the disk as it comes, so that the sync at the
+    // end finds little left to do.
+    void startWriteBack() {
+#ifdef SYNC_FILE_RANGE_WRITE
+        constexpr std::uint64_t step = std::uint64_t{8} << 20;
+        if (written_ - handedOver_ < step) return;
+        ::sync_file_range(fd_, static_cast<off_t>(handedOver_),
+                          static_cast<off_t>(written_ - handedOver_), SYNC_FILE_RANGE_WRITE);
+        handedOver_ = written_;
+#endif
     }
 
     int fd_ = -1;
     int error_ = 0;
+    std::uint64_t written_ = 0;
+    std::uint64_t handedOver_ = 0;
     char buffer_[1 << 16];
 };
 
