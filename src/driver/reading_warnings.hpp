@@ -1,8 +1,7 @@
 #pragma once
 
 #include <ostream>
-
-#include "input/genotype_table.hpp"
+#include <parentmatch/parentmatch.hpp>
 
 namespace parentmatch {
 

@@ -1,46 +1,66 @@
 #include "driver/run_driver.hpp"
 
-#include <algorithm>
 #include <cctype>
 #include <filesystem>
 #include <functional>
-#include <limits>
 #include <optional>
+#include <parentmatch/parentmatch.hpp>
 #include <string>
+#include <system_error>
 #include <utility>
 #include <vector>
 
+#include "base/fatal_error.hpp"
 #include "driver/directory_lock.hpp"
-#include "driver/fatal_error.hpp"
 #include "driver/output_set.hpp"
 #include "driver/reading_warnings.hpp"
-#include "families/family.hpp"
 #include "input/genotype_table.hpp"
-#include "matching/candidate_search.hpp"
-#include "reports/family_report.hpp"
-#include "reports/parent_report.hpp"
-#include "reports/text_writer.hpp"
 
 namespace parentmatch {
 
 namespace {
 
-constexpr std::int32_t tableMissingValueCode = -99;
-const std::string commentMarker = "#";
+// Reads and checks the tables and searches them. The progress line, when
+// asked for, is shown from the moment the sons are counted, so that it is
+// also seen (and cleared) before a table is refused.
+std::pair<AnalysisInput, std::vector<SonRecord>> analyse(const RunParameters& parameters,
+                                                         ProgressMode mode, std::ostream& err) {
+    GenotypeTable parents = readGenotypeTable("parents.PAR", parameters);
+    GenotypeTable sons = readGenotypeTable("sons.PRO", parameters);
+    writeReadingWarnings(parents, sons, err);
+    std::optional<ProgressDisplay> progress;
+    std::function<void(std::size_t)> sonsSearched;
+    if (mode != ProgressMode::Never) {
+        progress.emplace(err, sons.rowCount(), mode, ProgressDisplay::Clock::now());
+        sonsSearched = [&progress](std::size_t count) {
+            progress->add(count, ProgressDisplay::Clock::now());
+        };
+    }
+    AnalysisInput input =
+        legacyAnalysisInput(checkTables(std::move(parents), std::move(sons)), parameters);
+    std::vector<SonRecord> records = findCandidateParents(input, parameters, sonsSearched);
+    return {std::move(input), std::move(records)};
+}
+
+// The reports, as one set: all are replaced, or none. Returns those that
+// could not be written.
+std::vector<OutputFailure> writeReports(const AnalysisInput& input,
+                                        const std::vector<SonRecord>& sons,
+                                        const RunParameters& parameters, PendingFiles& pending) {
+    OutputSet reports(pending);
+    writeParentReport(reports.open("Parent.out"), input, sons, parameters);
+
+    const std::vector<Family> families = assembleFamilies(input, sons, parameters);
+    std::ostream& familyTable = reports.open("Fam.out");
+    writeFamilyReport(familyTable, reports.open("Famgenotypes.out"), input, families, parameters);
+    return reports.commit();
+}
 
 }  // namespace
 
-void reportFatal(const FatalError& error, Console console, PendingFiles& pending) {
+void reportFatal(const FatalError& error, Console console) {
     if (!error.diagnostic().empty()) console.err << "parentmatch: " << error.diagnostic() << '\n';
-    if (error.destination() == FatalDestination::ErrorLog) {
-        // Like the reports, never written through a link; a log that cannot
-        // be written is passed over, as the error itself ends the run.
-        OutputSet log(pending);
-        log.open("ErrLog.txt") << error.text();
-        log.commit();
-    } else {
-        console.out << error.text();
-    }
+    console.out << error.what();
     console.out.flush();
 }
 
@@ -73,47 +93,25 @@ int runDriver(const RunSettings& settings, Console console, PendingFiles& pendin
         return 1;
     }
 
-    std::int32_t radius = settings.radius;
+    RunParameters parameters;
+    parameters.threads = settings.threads;
+    parameters.radius = settings.radius;
     if (!settings.radiusGiven) {
         console.out << radiusPrompt;
         console.out.flush();
-        radius = readRadius(console.in);
+        parameters.radius = readRadius(console.in);
     }
 
-    std::vector<SonRecord> sons;
+    std::optional<std::pair<AnalysisInput, std::vector<SonRecord>>> analysis;
     try {
-        GenotypeTable parentsTable =
-            readGenotypeTable("parents.PAR", tableMissingValueCode, commentMarker);
-        GenotypeTable sonsTable =
-            readGenotypeTable("sons.PRO", tableMissingValueCode, commentMarker);
-        writeReadingWarnings(parentsTable, sonsTable, console.err);
-        setMissingValueCode(tableMissingValueCode);
-        std::optional<ProgressDisplay> progress;
-        std::function<void(std::size_t)> sonsSearched;
-        if (settings.progress != ProgressMode::Never) {
-            progress.emplace(console.err, sonsTable.rowCount(), settings.progress,
-                             ProgressDisplay::Clock::now());
-            sonsSearched = [&progress](std::size_t count) {
-                progress->add(count, ProgressDisplay::Clock::now());
-            };
-        }
-        findCandidateParents(parentsTable, sonsTable, sons, radius, settings.threads, sonsSearched);
+        analysis.emplace(analyse(parameters, settings.progress, console.err));
     } catch (const FatalError& error) {
-        reportFatal(error, console, pending);
-        return error.status();
+        reportFatal(error, console);
+        return 1;
     }
 
-    // The reports are one set: all are replaced, or none.
-    OutputSet reports(pending);
-    writeParentReport(reports.open("Parent.out"), sons);
-
-    std::vector<Family> families;
-    assembleFamilies(std::move(sons), families);
-
-    std::ostream& familyTable = reports.open("Fam.out");
-    writeFamilyReport(familyTable, reports.open("Famgenotypes.out"), families);
-
-    const std::vector<OutputFailure> failures = reports.commit();
+    const std::vector<OutputFailure> failures =
+        writeReports(analysis->first, analysis->second, parameters, pending);
     for (const OutputFailure& failure : failures) {
         console.out << "can not write " << failure.name << " output file\n";
     }

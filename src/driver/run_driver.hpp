@@ -4,12 +4,13 @@
 #include <cstdint>
 #include <istream>
 #include <ostream>
+#include <string_view>
 
 #include "driver/progress_display.hpp"
 
 namespace parentmatch {
 
-inline constexpr const char* radiusPrompt = "Input the radius value (0, 2, 4, 6,8 ...): ";
+inline constexpr std::string_view radiusPrompt = "Input the radius value (0, 2, 4, 6,8 ...): ";
 
 // The most characters the radius is read from: past them, the number read so
 // far stands, whatever follows.
@@ -37,12 +38,12 @@ struct Console {
 };
 
 class FatalError;
-class PendingFiles;
 
-// Writes a fatal error where it belongs: its text to `console.out`, or to
-// "ErrLog.txt" in the current directory (replaced as the reports are); its
-// diagnostic as a line on `console.err`.
-void reportFatal(const FatalError& error, Console console, PendingFiles& pending);
+// Writes a fatal error: its text to `console.out`, its diagnostic as a line on
+// `console.err`.
+void reportFatal(const FatalError& error, Console console);
+
+class PendingFiles;
 
 // The whole run in the current directory: reads "parents.PAR" and "sons.PRO",
 // writes "Parent.out", "Fam.out" and "Famgenotypes.out" as one set, their

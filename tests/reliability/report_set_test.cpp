@@ -291,7 +291,7 @@ TEST_P(ReportSet, LeavesOneWholeSetAndNoTemporary) {
             break;
         case Run::MemoryLimited: {
             testing::StartedProgram program(testing::parentmatchProgram(), request,
-                                            std::uint64_t{96} << 20);
+                                            std::uint64_t{36} << 20);
             result = program.wait();
             break;
         }
