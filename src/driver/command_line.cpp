@@ -226,8 +226,8 @@ std::string usageText() {
 
 std::string versionText() { return std::string("parentmatch ") + PARENTMATCH_VERSION + "\n"; }
 
-int runCommandLine(const std::vector<std::string>& arguments, Console console,
-                   bool errorIsTerminal) {
+int runCommandLine(const std::vector<std::string>& arguments, Console console, bool errorIsTerminal,
+                   PendingFiles& pending) {
     const CommandLine line = parseCommandLine(arguments);
     switch (line.action) {
         case CommandLine::Action::Reject:
@@ -257,7 +257,7 @@ int runCommandLine(const std::vector<std::string>& arguments, Console console,
     if (settings.progress == ProgressMode::WhenSlow && !errorIsTerminal) {
         settings.progress = ProgressMode::Never;
     }
-    return runDriver(settings, console);
+    return runDriver(settings, console, pending);
 }
 
 }  // namespace parentmatch
