@@ -21,8 +21,10 @@ legacy_reports <- function(dir, radius = 2, threads = 1, write = FALSE) {
   }
   radius <- check_radius(radius)
   threads <- check_count(threads, "threads")
-  reports <- .legacy_reports(file.path(dir, "parents.PAR"), file.path(dir, "sons.PRO"), radius,
-                             threads)
+  result <- .legacy_reports(file.path(dir, "parents.PAR"), file.path(dir, "sons.PRO"), radius,
+                            threads)
+  warn_lines(result$warnings)
+  reports <- result$reports
   if (isTRUE(write)) write_report_set(dir, reports)
   reports
 }
@@ -41,4 +43,10 @@ write_report_set <- function(dir, reports) {
     stop(sprintf("can not write %s output file", names(reports)[!renamed][1L]), call. = FALSE)
   }
   invisible(file.path(dir, names(reports)))
+}
+
+# The program's warnings (one per line, on its standard error) as R warnings.
+warn_lines <- function(text) {
+  lines <- strsplit(text, "\n", fixed = TRUE)[[1L]]
+  for (line in lines) warning(sub("^parentmatch: warning: ", "", line), call. = FALSE)
 }

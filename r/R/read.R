@@ -61,7 +61,9 @@ read_named <- function(path, content, header, role) {
 # A parents table holds two values per locus and the identifier, a sons table
 # the alleles only: an odd row length tells a parents table.
 read_legacy <- function(path, role) {
-  values <- .read_legacy_table(path)
+  table <- .read_legacy_table(path)
+  warn_lines(table$warnings)
+  values <- table$values
   width <- ncol(values)
   if (role == "auto") role <- if (width %% 2L == 1L) "parents" else "offspring"
   allele_count <- if (role == "parents") width - 1L else width

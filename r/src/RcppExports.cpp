@@ -26,7 +26,7 @@ BEGIN_RCPP
 END_RCPP
 }
 // legacyReports
-Rcpp::CharacterVector legacyReports(std::string parentsPath, std::string sonsPath, int radius, int threads);
+Rcpp::List legacyReports(std::string parentsPath, std::string sonsPath, int radius, int threads);
 RcppExport SEXP _parentmatch_legacyReports(SEXP parentsPathSEXP, SEXP sonsPathSEXP, SEXP radiusSEXP, SEXP threadsSEXP) {
 BEGIN_RCPP
     Rcpp::RObject rcpp_result_gen;
@@ -40,7 +40,7 @@ BEGIN_RCPP
 END_RCPP
 }
 // readLegacyTable
-Rcpp::IntegerMatrix readLegacyTable(std::string path);
+Rcpp::List readLegacyTable(std::string path);
 RcppExport SEXP _parentmatch_readLegacyTable(SEXP pathSEXP) {
 BEGIN_RCPP
     Rcpp::RObject rcpp_result_gen;

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "driver/reading_warnings.hpp"
 #include "r_support.hpp"
 
 using namespace parentmatch;
@@ -20,13 +21,16 @@ RunParameters legacyParameters(int radius, int threads) {
 
 }  // namespace
 
+// The three reports, and the program's warnings about values read otherwise
+// than written, one per line.
 // [[Rcpp::export(.legacy_reports)]]
-Rcpp::CharacterVector legacyReports(std::string parentsPath, std::string sonsPath, int radius,
-                                    int threads) {
+Rcpp::List legacyReports(std::string parentsPath, std::string sonsPath, int radius, int threads) {
     return guarded([&] {
         const RunParameters parameters = legacyParameters(radius, threads);
         GenotypeTable parents = readGenotypeTable(parentsPath, parameters);
         GenotypeTable sons = readGenotypeTable(sonsPath, parameters);
+        std::ostringstream warnings;
+        writeReadingWarnings(parents, sons, warnings);
         const AnalysisInput input =
             legacyAnalysisInput(checkTables(std::move(parents), std::move(sons)), parameters);
         const std::vector<SonRecord> records =
@@ -39,16 +43,19 @@ Rcpp::CharacterVector legacyReports(std::string parentsPath, std::string sonsPat
         std::ostringstream genotypes;
         writeParentReport(parentReport, input, records, parameters);
         writeFamilyReport(familyTable, genotypes, input, families, parameters);
-        return namedTexts({{"Parent.out", parentReport.str()},
-                           {"Fam.out", familyTable.str()},
-                           {"Famgenotypes.out", genotypes.str()}});
+        return Rcpp::List::create(
+            Rcpp::Named("reports") = namedTexts({{"Parent.out", parentReport.str()},
+                                                 {"Fam.out", familyTable.str()},
+                                                 {"Famgenotypes.out", genotypes.str()}}),
+            Rcpp::Named("warnings") = warnings.str());
     });
 }
 
 // One legacy table as read: its rows (all of one length, or an error naming
-// the first row that differs) as an integer matrix.
+// the first row that differs) as an integer matrix, and the program's warnings
+// about its values.
 // [[Rcpp::export(.read_legacy_table)]]
-Rcpp::IntegerMatrix readLegacyTable(std::string path) {
+Rcpp::List readLegacyTable(std::string path) {
     return guarded([&] {
         const RunParameters parameters;
         const GenotypeTable table = readGenotypeTable(path, parameters);
@@ -66,6 +73,10 @@ Rcpp::IntegerMatrix readLegacyTable(std::string path) {
                 values(static_cast<int>(i), static_cast<int>(v)) = row[v];
             }
         }
-        return values;
+        std::ostringstream warnings;
+        writeReadingWarnings(table, GenotypeTable(std::string(), parameters.commentMarker),
+                             warnings);
+        return Rcpp::List::create(Rcpp::Named("values") = values,
+                                  Rcpp::Named("warnings") = warnings.str());
     });
 }

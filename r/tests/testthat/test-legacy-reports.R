@@ -32,3 +32,21 @@ test_that("a table the program stops on gives its message as an R error", {
   expect_error(legacy_reports(tempfile(), 2), "can not find .*parents.PAR input file")
   expect_error(legacy_reports(dir, 2.5), "radius must be one whole number")
 })
+
+test_that("values the tables read otherwise than written give the program's warnings", {
+  dir <- tempfile()
+  dir.create(dir)
+  writeLines(c("100 104.6 1001", "100 104 1001", "100 104 2001"), file.path(dir, "parents.PAR"))
+  writeLines(c("100 104", "100 -5"), file.path(dir, "sons.PRO"))
+  warnings <- character()
+  reports <- withCallingHandlers(legacy_reports(dir, 2), warning = function(w) {
+    warnings <<- c(warnings, conditionMessage(w))
+    invokeRestart("muffleWarning")
+  })
+  expect_match(warnings, "parents.PAR:1: \"104.6\" read as 104", fixed = TRUE, all = FALSE)
+  expect_match(warnings, "sons.PRO:2: \"-5\" is negative", fixed = TRUE, all = FALSE)
+  expect_match(warnings, "identifier 1001 is listed twice, first on line 1", fixed = TRUE,
+               all = FALSE)
+  expect_named(reports, c("Parent.out", "Fam.out", "Famgenotypes.out"))
+  expect_warning(read_genotypes(file.path(dir, "parents.PAR")), "104.6\" read as 104")
+})
