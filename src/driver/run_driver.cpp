@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "driver/assignment_outputs.hpp"
 #include "driver/fatal_error.hpp"
 #include "families/family.hpp"
 #include "input/genotype_table.hpp"
@@ -61,22 +62,24 @@ int runDriver(const RunSettings& settings, Console console) {
     }
 
     std::vector<SonRecord> sons;
+    // Kept for the assignment, which reads them once the reports are written.
+    std::optional<GenotypeTable> parentsTable;
+    std::optional<GenotypeTable> sonsTable;
     try {
-        GenotypeTable parentsTable =
-            readGenotypeTable("parents.PAR", tableMissingValueCode, commentMarker);
-        GenotypeTable sonsTable =
-            readGenotypeTable("sons.PRO", tableMissingValueCode, commentMarker);
+        parentsTable = readGenotypeTable("parents.PAR", tableMissingValueCode, commentMarker);
+        sonsTable = readGenotypeTable("sons.PRO", tableMissingValueCode, commentMarker);
         setMissingValueCode(tableMissingValueCode);
         std::optional<ProgressDisplay> progress;
         std::function<void(std::size_t)> sonsSearched;
         if (settings.progress != ProgressMode::Never) {
-            progress.emplace(console.err, sonsTable.rowCount(), settings.progress,
+            progress.emplace(console.err, sonsTable->rowCount(), settings.progress,
                              ProgressDisplay::Clock::now());
             sonsSearched = [&progress](std::size_t count) {
                 progress->add(count, ProgressDisplay::Clock::now());
             };
         }
-        findCandidateParents(parentsTable, sonsTable, sons, radius, settings.threads, sonsSearched);
+        findCandidateParents(*parentsTable, *sonsTable, sons, radius, settings.threads,
+                             sonsSearched);
     } catch (const FatalError& error) {
         reportFatal(error, console);
         return error.status();
@@ -105,6 +108,11 @@ int runDriver(const RunSettings& settings, Console console) {
         console.out << "can not write " << name << " output file\n";
     }
     if (!allWritten) {
+        console.out.flush();
+        return 1;
+    }
+    if (wantsAssignment(settings) &&
+        !writeAssignmentOutputs(settings, *parentsTable, *sonsTable, radius, console)) {
         console.out.flush();
         return 1;
     }

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <cstdint>
+
+#include "driver/run_driver.hpp"
+#include "input/genotype_table.hpp"
+
+namespace parentmatch {
+
+bool wantsAssignment(const RunSettings& settings);
+
+// Decides the parents of every son and writes the pedigree and pairs files
+// that `settings` name, with a summary on `console.err`. False, after saying
+// why on `console.err`, when the tables cannot be analysed or a file cannot be
+// written.
+bool writeAssignmentOutputs(const RunSettings& settings, const GenotypeTable& parents,
+                            const GenotypeTable& sons, std::int32_t radius, Console console);
+
+}  // namespace parentmatch
