@@ -286,6 +286,15 @@ std::vector<double> quantiles(std::vector<double> values, std::size_t count) {
 struct Outcome {
     double correct = 0;
     double wrong = 0;
+    double wrongSquares = 0;  // sum of the squared weights of the wrong ones
+    void add(bool right, double weight) {
+        if (right) {
+            correct += weight;
+        } else {
+            wrong += weight;
+            wrongSquares += weight * weight;
+        }
+    }
 };
 
 // Weighted shares of right and wrong lone-parent decisions of the simulated offspring.
@@ -300,8 +309,8 @@ Outcome singleOutcomeOf(const std::vector<OffspringScores>& simulated,
             decision.status != AssignmentStatus::SireOnly) {
             continue;
         }
-        const double w = weightOf(children[i].origin, p, kindCounts);
-        (namesTrueParents(decision, children[i]) ? outcome.correct : outcome.wrong) += w;
+        outcome.add(namesTrueParents(decision, children[i]),
+                    weightOf(children[i].origin, p, kindCounts));
     }
     return outcome;
 }
@@ -317,8 +326,12 @@ bool better(const Outcome& a, const Outcome& b) {
     return a.wrong < b.wrong;
 }
 
-bool withinErrorRate(const Outcome& o, double errorRate) {
-    return o.wrong <= errorRate * (o.correct + o.wrong);
+// The simulated wrong decisions are few, so their share is taken at an upper
+// bound (two standard errors, and one more wrong offspring of weight
+// `unitWeight` for the case where none was seen) rather than at its estimate.
+bool withinErrorRate(const Outcome& o, double errorRate, double unitWeight) {
+    const double wrong = o.wrong + 2 * std::sqrt(o.wrongSquares + unitWeight * unitWeight);
+    return wrong <= errorRate * (o.correct + o.wrong);
 }
 
 }  // namespace
@@ -397,6 +410,8 @@ Assignment assignParents(const Dataset& data, const AssignmentParameters& parame
     thresholds.minSingleScore = never;
     Outcome pairOutcome;
     Outcome singleOutcome;
+    const double unitWeight = weightOf(Origin::DamOnly, guardedShare, kindCounts) +
+                              weightOf(Origin::SireOnly, guardedShare, kindCounts);
     const double errorRate = parameters.errorRate;
     if (pairsPossible) {
         // Each simulated best pair reduced to what the pair thresholds look at.
@@ -428,9 +443,9 @@ Assignment assignParents(const Dataset& data, const AssignmentParameters& parame
                 Outcome o;
                 for (const Trial& t : trials) {
                     if (t.score < score || t.delta < delta) continue;
-                    (t.right ? o.correct : o.wrong) += t.weight;
+                    o.add(t.right, t.weight);
                 }
-                if (!withinErrorRate(o, errorRate)) continue;
+                if (!withinErrorRate(o, errorRate, unitWeight)) continue;
                 if (!bestChoice.found || better(o, bestChoice.outcome)) {
                     bestChoice = {score, o, true};
                     chosenDelta = delta;
@@ -449,7 +464,7 @@ Assignment assignParents(const Dataset& data, const AssignmentParameters& parame
             AssignmentThresholds trial = thresholds;
             trial.minSingleScore = score;
             const Outcome o = singleOutcomeOf(simulated, children, trial, guardedShare, kindCounts);
-            if (!withinErrorRate(o, errorRate)) continue;
+            if (!withinErrorRate(o, errorRate, unitWeight)) continue;
             if (!bestChoice.found || better(o, bestChoice.outcome)) bestChoice = {score, o, true};
         }
         if (bestChoice.found) {
