@@ -349,6 +349,8 @@ Assignment assignParents(const Dataset& data, const AssignmentParameters& parame
     thresholds.maxMismatches = parameters.maxMismatches.value_or(defaultMaxMismatches(loci));
     thresholds.minLociCompared = defaultMinLociCompared(loci);
     SearchLimits limits;
+    // A stricter limit asked for still lets the search see the second pairs
+    // up to the usual limit.
     limits.maxMismatches = std::max(thresholds.maxMismatches, defaultMaxMismatches(loci));
 
     const PairSearch search =

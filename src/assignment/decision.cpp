@@ -23,7 +23,7 @@ const PairScore* onlyQualifying(const std::vector<PairScore>& singles,
 }  // namespace
 
 std::int32_t defaultMaxMismatches(std::size_t loci) {
-    return static_cast<std::int32_t>(std::max<std::size_t>(3, loci / 4 + 1));
+    return static_cast<std::int32_t>(std::max<std::size_t>(2, loci / 6));
 }
 
 std::int32_t defaultMinLociCompared(std::size_t loci) {

@@ -26,9 +26,10 @@ double alleleFrequency(const ScoreModel& model, std::size_t locus, std::int32_t 
     return model.unseenFrequency[locus];
 }
 
+// (1 - typingError) g(deviation).
 double sizingWeight(const ScoreModel& model, std::int64_t deviation) {
-    if (deviation > model.tolerance || deviation > longestWeighedDeviation) return 0;
-    return std::pow(model.deviationPerBp, static_cast<double>(deviation));
+    if (deviation >= static_cast<std::int64_t>(model.sizingWeights.size())) return 0;
+    return model.sizingWeights[static_cast<std::size_t>(deviation)];
 }
 
 // The chance of seeing `allele` in an offspring of a parent drawn at random.
@@ -44,15 +45,14 @@ double unrelatedChance(const ScoreModel& model, std::size_t locus, std::int32_t 
         nearby += sizingWeight(model, alleleDistance(it->first, allele)) * it->second;
     }
     const double own = alleleFrequency(model, locus, allele);
-    return (1 - model.typingError) * nearby + model.typingError * own;
+    return nearby + model.typingError * own;
 }
 
 // The chance that a parent with alleles a and b passes on what is seen as `allele`.
 double transmission(const ScoreModel& model, std::int32_t allele, double frequency, std::int32_t a,
                     std::int32_t b) {
     const auto q = [&](std::int32_t parent) {
-        return (1 - model.typingError) * sizingWeight(model, alleleDistance(allele, parent)) +
-               model.typingError * frequency;
+        return sizingWeight(model, alleleDistance(allele, parent)) + model.typingError * frequency;
     };
     return 0.5 * (q(a) + q(b));
 }
@@ -129,6 +129,26 @@ void keepBest(std::vector<PairScore>& kept, const PairScore& score, std::size_t 
 
 constexpr std::size_t keptSingles = 2;
 
+// The numbers (into `singles`) of the `limit` best that `eligible` lets in.
+template <typename Eligible>
+void bestSingles(const std::vector<PairScore>& singles, std::size_t limit, Eligible eligible,
+                 std::vector<std::size_t>& chosen) {
+    chosen.clear();
+    for (std::size_t k = 0; k < singles.size(); ++k) {
+        if (eligible(k)) chosen.push_back(k);
+    }
+    const auto better = [&](std::size_t a, std::size_t b) {
+        return ranksBefore(singles[a], singles[b]);
+    };
+    if (chosen.size() > limit) {
+        std::partial_sort(chosen.begin(), chosen.begin() + static_cast<std::ptrdiff_t>(limit),
+                          chosen.end(), better);
+        chosen.resize(limit);
+    }
+    // Pairs are tried in candidate order, whatever the ranking.
+    std::sort(chosen.begin(), chosen.end());
+}
+
 }  // namespace
 
 bool ranksBefore(const PairScore& a, const PairScore& b) {
@@ -142,6 +162,10 @@ bool ranksBefore(const PairScore& a, const PairScore& b) {
 ScoreModel makeScoreModel(const GenotypeMatrix& parents, std::int32_t tolerance) {
     ScoreModel model;
     model.tolerance = tolerance;
+    for (std::int32_t k = 0; k <= std::min(tolerance, longestWeighedDeviation); ++k) {
+        model.sizingWeights.push_back((1 - model.typingError) *
+                                      std::pow(model.deviationPerBp, static_cast<double>(k)));
+    }
     for (std::size_t l = 0; l < parents.locusCount(); ++l) {
         std::map<std::int32_t, double> counts;
         double total = 0;
@@ -209,6 +233,7 @@ OffspringScores scoreOffspring(const PairSearch& search, std::span<const std::in
     w.transmitFirst.resize(c * n);
     w.transmitSecond.resize(c * n);
     w.typed.resize(c * n);
+    w.singles.resize(c);
     for (std::size_t k = 0; k < c; ++k) {
         const std::size_t p = w.candidates[k];
         PairScore single;
@@ -245,12 +270,20 @@ OffspringScores scoreOffspring(const PairSearch& search, std::span<const std::in
             sire.sire = p;
             keepBest(result.sires, sire, keptSingles);
         }
+        single.dam = p;
+        w.singles[k] = single;
     }
 
-    for (std::size_t kd = 0; kd < c; ++kd) {
-        if (!search.canBeDam[w.candidates[kd]]) continue;
-        for (std::size_t ks = 0; ks < c; ++ks) {
-            if (ks == kd || !search.canBeSire[w.candidates[ks]]) continue;
+    const std::size_t paired = search.limits.pairedParents;
+    bestSingles(
+        w.singles, paired, [&](std::size_t k) { return search.canBeDam[w.candidates[k]]; },
+        w.pairedDams);
+    bestSingles(
+        w.singles, paired, [&](std::size_t k) { return search.canBeSire[w.candidates[k]]; },
+        w.pairedSires);
+    for (const std::size_t kd : w.pairedDams) {
+        for (const std::size_t ks : w.pairedSires) {
+            if (ks == kd) continue;
             PairScore pair;
             pair.dam = w.candidates[kd];
             pair.sire = w.candidates[ks];
@@ -296,7 +329,7 @@ OffspringScores scoreOffspringAllPairs(const PairSearch& search, const GenotypeM
                             parents.allele(p, l, 1));
     };
     OffspringScores result;
-    std::vector<std::int32_t> singleMismatches(parents.individualCount(), 0);
+    std::vector<PairScore> singles;  // of the parents within the mismatches, in order
     for (std::size_t p = 0; p < parents.individualCount(); ++p) {
         PairScore single;
         LogProduct ratio;
@@ -311,7 +344,6 @@ OffspringScores scoreOffspringAllPairs(const PairSearch& search, const GenotypeM
             ratio.add(singleRatio(o, transmitted(p, l, o.first, o.frequencyFirst),
                                   transmitted(p, l, o.second, o.frequencySecond)));
         }
-        singleMismatches[p] = single.mismatches;
         if (single.mismatches > maxMismatches) continue;
         single.score = ratio.value();
         if (search.canBeDam[p]) {
@@ -324,13 +356,23 @@ OffspringScores scoreOffspringAllPairs(const PairSearch& search, const GenotypeM
             sire.sire = p;
             keepBest(result.sires, sire, keptSingles);
         }
+        single.dam = p;
+        singles.push_back(single);
     }
     for (std::size_t l = 0; l < loci; ++l) result.lociTyped += genotype(row, l).typed() ? 1 : 0;
 
-    for (std::size_t d = 0; d < parents.individualCount(); ++d) {
-        if (!search.canBeDam[d] || singleMismatches[d] > maxMismatches) continue;
-        for (std::size_t s = 0; s < parents.individualCount(); ++s) {
-            if (s == d || !search.canBeSire[s] || singleMismatches[s] > maxMismatches) continue;
+    std::vector<std::size_t> dams;
+    std::vector<std::size_t> sires;
+    const std::size_t paired = search.limits.pairedParents;
+    bestSingles(
+        singles, paired, [&](std::size_t k) { return search.canBeDam[singles[k].dam]; }, dams);
+    bestSingles(
+        singles, paired, [&](std::size_t k) { return search.canBeSire[singles[k].dam]; }, sires);
+    for (const std::size_t kd : dams) {
+        const std::size_t d = singles[kd].dam;
+        for (const std::size_t ks : sires) {
+            const std::size_t s = singles[ks].dam;
+            if (s == d) continue;
             PairScore pair;
             pair.dam = d;
             pair.sire = s;

@@ -25,6 +25,8 @@ struct ScoreModel {
     // their frequencies (a small count added to every allele, seen or not).
     std::vector<std::vector<std::pair<std::int32_t, double>>> frequencies;
     std::vector<double> unseenFrequency;  // per locus
+    // (1 - typingError) g(k) for k = 0 up to the tolerance (at most 64 bp).
+    std::vector<double> sizingWeights;
 };
 
 ScoreModel makeScoreModel(const GenotypeMatrix& parents, std::int32_t tolerance);
@@ -37,11 +39,15 @@ struct OffspringScores {
     std::int32_t lociTyped = 0;    // loci typed in the offspring
 };
 
-// Which pairs are weighed: both parents and the pair with at most
-// maxMismatches mismatches; the best keptPairs are kept.
+// Which pairs are weighed: those of the pairedParents best lone dams and
+// lone sires (by ranksBefore on their lone scores) among the parents with at
+// most maxMismatches mismatches, the pair too with at most maxMismatches;
+// the best keptPairs are kept. A true parent is nearly always among the best
+// few on its own, and the limit keeps the pairs per offspring few.
 struct SearchLimits {
     std::int32_t maxMismatches = 0;
     std::size_t keptPairs = 5;
+    std::size_t pairedParents = 8;
 };
 
 // Better first: higher score, then fewer mismatches, less deviation, lower indices.
@@ -70,6 +76,9 @@ struct SearchWorkspace {
     std::vector<double> transmitFirst;
     std::vector<double> transmitSecond;
     std::vector<std::uint8_t> typed;
+    std::vector<PairScore> singles;
+    std::vector<std::size_t> pairedDams;  // candidate numbers
+    std::vector<std::size_t> pairedSires;
 };
 
 // Scores one offspring (its 2 x loci alleles): single-parent mismatches of

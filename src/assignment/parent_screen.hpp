@@ -15,7 +15,13 @@ struct ParentColumns {
     std::size_t loci = 0;
     std::vector<std::int32_t> first;  // [locus * parents + parent], missingAllele when untyped
     std::vector<std::int32_t> second;
+    // The same in 16 bits, twice as many parents per instruction, when every
+    // allele is below compactLimit (empty otherwise).
+    std::vector<std::int16_t> compactFirst;
+    std::vector<std::int16_t> compactSecond;
 };
+
+inline constexpr std::int32_t compactLimit = 32767;
 
 ParentColumns makeParentColumns(const GenotypeMatrix& parents);
 

@@ -46,7 +46,9 @@ TEST(PedigreeRun, ShrimpPedigreeMatchesTheGoldenFileAndLeavesTheReportsAlone) {
     EXPECT_NE(std::string::npos, run.err.find("thresholds: score >= ")) << run.err;
     const std::string pairs = dir.read("pairs.tsv");
     EXPECT_EQ(0u, pairs.rfind("offspring\trank\tdam\tsire\tscore\t", 0));
-    EXPECT_NE(std::string::npos, pairs.find("\n59\t3\t")) << "at least three pairs ranked";
+    // Son 4's three best pairs within the mismatch limit, best first.
+    EXPECT_NE(std::string::npos, pairs.find("\n4\t1\t1001\t2001\t")) << pairs;
+    EXPECT_NE(std::string::npos, pairs.find("\n4\t3\t")) << pairs;
 }
 
 TEST(PedigreeRun, EveryShrimpSonGetsHisKnownParentsAtEveryRadius) {
