@@ -11,7 +11,6 @@
 #include <system_error>
 #include <utility>
 
-#include "matching/genotype.hpp"
 #include "model/legacy_dataset.hpp"
 
 namespace parentmatch {
@@ -68,18 +67,18 @@ bool wantsAssignment(const RunSettings& settings) {
     return settings.pedigreeFile.has_value() || settings.pairsFile.has_value();
 }
 
-bool writeAssignmentOutputs(const RunSettings& settings, const GenotypeTable& parents,
-                            const GenotypeTable& sons, std::int32_t radius, Console console) {
+bool writeAssignmentOutputs(const RunSettings& settings, const CheckedTables& tables,
+                            const RunParameters& parameters, Console console) {
     Dataset data;
     Assignment assignment;
     try {
-        data = datasetFromLegacyTables(parents, sons, motherIdLimit);
-        AssignmentParameters parameters;
-        parameters.tolerance = radius;
-        parameters.errorRate = settings.errorRate;
-        parameters.maxMismatches = settings.maxMismatches;
-        parameters.threads = settings.threads;
-        assignment = assignParents(data, parameters);
+        data = datasetFromLegacyTables(tables.parents(), tables.sons(), parameters.motherIdLimit);
+        AssignmentParameters wanted;
+        wanted.tolerance = parameters.radius;
+        wanted.errorRate = settings.errorRate;
+        wanted.maxMismatches = settings.maxMismatches;
+        wanted.threads = settings.threads;
+        assignment = assignParents(data, wanted);
     } catch (const Error& error) {
         console.err << "parentmatch: cannot assign parents: " << error.what() << '\n';
         return false;

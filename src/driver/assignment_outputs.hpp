@@ -1,9 +1,7 @@
 #pragma once
 
-#include <cstdint>
-
 #include "driver/run_driver.hpp"
-#include "input/genotype_table.hpp"
+#include <parentmatch/parentmatch.hpp>
 
 namespace parentmatch {
 
@@ -13,7 +11,7 @@ bool wantsAssignment(const RunSettings& settings);
 // that `settings` name, with a summary on `console.err`. False, after saying
 // why on `console.err`, when the tables cannot be analysed or a file cannot be
 // written.
-bool writeAssignmentOutputs(const RunSettings& settings, const GenotypeTable& parents,
-                            const GenotypeTable& sons, std::int32_t radius, Console console);
+bool writeAssignmentOutputs(const RunSettings& settings, const CheckedTables& tables,
+                            const RunParameters& parameters, Console console);
 
 }  // namespace parentmatch

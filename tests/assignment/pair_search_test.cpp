@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "input/genotype_table.hpp"
-#include "matching/genotype.hpp"
 #include "model/legacy_dataset.hpp"
 #include "simulator.hpp"
 
@@ -42,7 +41,7 @@ Dataset simulatedDataset(std::uint64_t seed) {
     const bench::SimulatedData simulated = bench::simulate(settings);
     const GenotypeTable parents = parseGenotypeTable(simulated.parents, "parents.PAR", -99, "#");
     const GenotypeTable sons = parseGenotypeTable(simulated.sons, "sons.PRO", -99, "#");
-    const Dataset legacy = datasetFromLegacyTables(parents, sons, motherIdLimit);
+    const Dataset legacy = datasetFromLegacyTables(parents, sons, RunParameters{}.motherIdLimit);
     std::vector<Sex> sex = legacy.parentSex();
     for (std::size_t p = 0; p < sex.size(); p += 5) sex[p] = Sex::Unknown;
     return makeDataset(legacy.locusNames(), legacy.parents(), legacy.parentNames(), sex,
@@ -100,7 +99,7 @@ TEST(Assignment, FindsMostTruePairsOfASimulatedHatchery) {
     const bench::SimulatedData simulated = bench::simulate(settings);
     const Dataset data = datasetFromLegacyTables(
         parseGenotypeTable(simulated.parents, "parents.PAR", -99, "#"),
-        parseGenotypeTable(simulated.sons, "sons.PRO", -99, "#"), motherIdLimit);
+        parseGenotypeTable(simulated.sons, "sons.PRO", -99, "#"), RunParameters{}.motherIdLimit);
     AssignmentParameters parameters;
     parameters.tolerance = 2;
     const Assignment assignment = assignParents(data, parameters);

@@ -23,7 +23,6 @@
 #include "assignment/parent_screen.hpp"
 #include "assignment/trio_rule.hpp"
 #include "input/genotype_table.hpp"
-#include "matching/genotype.hpp"
 #include "model/legacy_dataset.hpp"
 
 namespace {
@@ -108,9 +107,11 @@ int run(int argc, char** argv) {
     const std::int32_t radius = std::atoi(argv[1]);
     const std::string dir = argv[2];
     const double errorRate = argc == 4 ? std::atof(argv[3]) : 0.01;
-    const GenotypeTable parents = readGenotypeTable(dir + "/parents.PAR", -99, "#");
-    const GenotypeTable sons = readGenotypeTable(dir + "/sons.PRO", -99, "#");
-    const Dataset data = datasetFromLegacyTables(parents, sons, motherIdLimit);
+    const RunParameters defaults;
+    const CheckedTables tables = checkTables(readGenotypeTable(dir + "/parents.PAR", defaults),
+                                             readGenotypeTable(dir + "/sons.PRO", defaults));
+    const Dataset data =
+        datasetFromLegacyTables(tables.parents(), tables.sons(), defaults.motherIdLimit);
     const ParentColumns columns = makeParentColumns(data.parents());
     std::vector<Ranked> ranked;
     for (std::size_t i = 0; i < data.offspring().individualCount(); ++i) {
