@@ -478,8 +478,10 @@ Assignment assignParents(const Dataset& data, const AssignmentParameters& parame
     Assignment assignment;
     assignment.offspring.reserve(real.size());
     AssignmentSummary& summary = assignment.summary;
-    for (const OffspringScores& s : real) {
+    for (OffspringScores& s : real) {
         OffspringAssignment decision = decideOffspring(s, thresholds);
+        // Released as decided, so the scores and the decisions are not held twice.
+        s = OffspringScores{};
         switch (decision.status) {
             case AssignmentStatus::Assigned:
                 ++summary.assigned;
