@@ -203,7 +203,8 @@ std::optional<std::string> applyOption(const WrittenOption& option, CommandLine&
             break;
         case Option::ErrorRate: {
             const auto rate = openUnitFraction(*option.value);
-            if (!rate) return invalidValue(*option.value, option.written, "a number between 0 and 1");
+            if (!rate)
+                return invalidValue(*option.value, option.written, "a number between 0 and 1");
             line.settings.errorRate = *rate;
             break;
         }

@@ -84,6 +84,10 @@ std::int32_t readRadius(std::istream& in) {
 }
 
 int runDriver(const RunSettings& settings, Console console) {
+    if (const auto clash = assignmentFileClash(settings)) {
+        console.err << "parentmatch: " << *clash << '\n';
+        return 1;
+    }
     RunParameters parameters;
     parameters.threads = settings.threads;
     parameters.radius = settings.radius;

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "support/program_run.hpp"
 
@@ -89,6 +90,27 @@ TEST(PedigreeRun, AFileThatCannotBeWrittenFailsTheRun) {
                             {dir.path(), {"-r", "2", "--pedigree", "missing/ped.tsv"}, ""});
     EXPECT_EQ(1, run.status);
     EXPECT_NE(std::string::npos, run.err.find("cannot write missing/ped.tsv")) << run.err;
+}
+
+TEST(PedigreeRun, RefusesToWriteOverATableOrAReport) {
+    const char* const clashes[][4] = {
+        {"--pedigree", "sons.PRO", "--pairs", "pairs.tsv"},
+        {"--pedigree", "./Fam.out", "--pairs", "pairs.tsv"},
+        {"--pedigree", "ped.tsv", "--pairs", "parents.PAR"},
+        {"--pedigree", "same.tsv", "--pairs", "same.tsv"},
+    };
+    for (const auto& clash : clashes) {
+        ScratchDirectory dir;
+        copyShrimp(dir);
+        const auto run = testing::runProgram(
+            testing::parentmatchProgram(),
+            {dir.path(), {"-r", "2", clash[0], clash[1], clash[2], clash[3]}, ""});
+        EXPECT_EQ(1, run.status) << clash[1];
+        EXPECT_NE(std::string::npos, run.err.find("name ")) << run.err;
+        // Nothing was written and the tables are as they were.
+        EXPECT_EQ((std::vector<std::string>{"parents.PAR", "sons.PRO"}), dir.entries()) << clash[1];
+        EXPECT_EQ(readFile(shrimp / "sons.PRO"), dir.read("sons.PRO"));
+    }
 }
 
 }  // namespace
