@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "base/fatal_error.hpp"
+#include "driver/assignment_outputs.hpp"
 #include "driver/directory_lock.hpp"
 #include "driver/output_set.hpp"
 #include "driver/reading_warnings.hpp"
@@ -93,6 +94,10 @@ int runDriver(const RunSettings& settings, Console console, PendingFiles& pendin
         return 1;
     }
 
+    if (const auto clash = assignmentFileClash(settings)) {
+        console.err << "parentmatch: " << *clash << '\n';
+        return 1;
+    }
     RunParameters parameters;
     parameters.threads = settings.threads;
     parameters.radius = settings.radius;
@@ -121,6 +126,11 @@ int runDriver(const RunSettings& settings, Console console, PendingFiles& pendin
             console.err << "parentmatch: " << failure.name << ": " << failure.reason << '\n';
         }
         console.err.flush();
+        return 1;
+    }
+    if (wantsAssignment(settings) &&
+        !writeAssignmentOutputs(settings, analysis->first.tables, parameters, console)) {
+        console.out.flush();
         return 1;
     }
     console.out << "\nDONE\n";
