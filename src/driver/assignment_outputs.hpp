@@ -4,6 +4,7 @@
 #include <parentmatch/parentmatch.hpp>
 #include <string>
 
+#include "driver/output_set.hpp"
 #include "driver/run_driver.hpp"
 
 namespace parentmatch {
@@ -15,10 +16,17 @@ bool wantsAssignment(const RunSettings& settings);
 std::optional<std::string> assignmentFileClash(const RunSettings& settings);
 
 // Decides the parents of every son and writes the pedigree and pairs files
-// that `settings` name, with a summary on `console.err`. False, after saying
-// why on `console.err`, when the tables cannot be analysed or a file cannot be
-// written.
-bool writeAssignmentOutputs(const RunSettings& settings, const CheckedTables& tables,
-                            const RunParameters& parameters, Console console);
+// that `settings` name into `outputs`. Returns the summary of the decisions;
+// nothing, after saying why on `console.err`, when the tables cannot be
+// analysed.
+std::optional<AssignmentSummary> writeAssignmentOutputs(OutputSet& outputs,
+                                                        const RunSettings& settings,
+                                                        const CheckedTables& tables,
+                                                        const RunParameters& parameters,
+                                                        Console console);
+
+// The thresholds, counts per status and the estimated share of sons with a
+// parent not sampled, for the console.
+void writeAssignmentSummary(std::ostream& err, const AssignmentSummary& summary);
 
 }  // namespace parentmatch
