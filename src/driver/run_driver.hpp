@@ -3,7 +3,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <istream>
+#include <optional>
 #include <ostream>
+#include <string>
 #include <string_view>
 
 #include "driver/progress_display.hpp"
@@ -29,6 +31,11 @@ struct RunSettings {
     unsigned threads = 0;  // 0: one per hardware thread
     // A progress line on `console.err` during the search.
     ProgressMode progress = ProgressMode::Never;
+    // One decision per son, written when a file is named.
+    std::optional<std::string> pedigreeFile;
+    std::optional<std::string> pairsFile;
+    double errorRate = 0.01;
+    std::optional<std::int32_t> maxMismatches;
 };
 
 struct Console {
