@@ -43,7 +43,8 @@ Rcpp::List assignParentsEntry(Rcpp::List input, int radius, double errorRate,
     return guarded([&] {
         const Dataset data = datasetFrom(input);
         const Assignment assignment =
-            assignParents(data, assignmentParameters(radius, errorRate, maxMismatches, threads));
+            assignParents(data, assignmentParameters(radius, errorRate, maxMismatches, threads),
+                          interruptCheck());
         std::ostringstream pedigree;
         std::ostringstream pairs;
         writePedigreeTable(pedigree, data, assignment);

@@ -19,8 +19,9 @@ Rcpp::List markerStatsEntry(Rcpp::List input, bool withDecision, int radius, dou
         const std::vector<MarkerStatistics> loci = markerStatistics(data);
         std::vector<std::optional<double>> rates(loci.size());
         if (withDecision) {
-            const Assignment assignment = assignParents(
-                data, assignmentParameters(radius, errorRate, maxMismatches, threads));
+            const Assignment assignment =
+                assignParents(data, assignmentParameters(radius, errorRate, maxMismatches, threads),
+                              interruptCheck());
             rates = locusMismatchRates(data, assignment.offspring, radius);
         }
         const std::size_t n = loci.size();
