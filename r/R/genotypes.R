@@ -184,8 +184,8 @@ genotype_input <- function(parents, offspring) {
   }
   both <- intersect(o$ids, p$ids)
   if (length(both) > 0L) {
-    stop(sprintf("identifier \"%s\" is used for a parent and an offspring; identifiers must be unique across both",
-                 both[1L]), call. = FALSE)
+    stop(sprintf("identifier \"%s\" is used for a parent and an offspring (%d such); identifiers must be unique across both, e.g. offspring$id <- paste0(\"O\", offspring$id)",
+                 both[1L], length(both)), call. = FALSE)
   }
   order <- match(p$loci, o$loci)
   columns <- as.vector(rbind(2L * order - 1L, 2L * order))

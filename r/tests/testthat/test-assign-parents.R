@@ -3,7 +3,7 @@ shrimp_files <- function() file.path(example_dir("penaeus_monodon"), c("parents.
 test_that("the shrimp pedigree equals the program's pedigree table", {
   pedigree <- assign_parents(shrimp_parents(), penaeus_monodon$offspring, radius = 2)
   expected <- if (is.null(program_path())) {
-    read_program_table(test_path("golden", "penaeus_monodon_pedigree_radius2.tsv"))
+    read_program_table(test_path("golden", "penaeus_monodon_pedigree.tsv"))
   } else {
     run <- run_program(shrimp_files(), c("--radius", "2", "--pedigree", "pedigree.tsv"))
     read_program_table(file.path(run, "pedigree.tsv"))
