@@ -2,7 +2,7 @@
 
 #include <sstream>
 
-#include "r_support.hpp"
+#include "r_support.h"
 
 using namespace parentmatch;
 using namespace parentmatch::r;

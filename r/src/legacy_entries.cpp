@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "driver/reading_warnings.hpp"
-#include "r_support.hpp"
+#include "r_support.h"
 
 using namespace parentmatch;
 using namespace parentmatch::r;

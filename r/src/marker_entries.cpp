@@ -3,7 +3,7 @@
 #include <optional>
 #include <vector>
 
-#include "r_support.hpp"
+#include "r_support.h"
 
 using namespace parentmatch;
 using namespace parentmatch::r;

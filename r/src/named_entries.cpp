@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "r_support.hpp"
+#include "r_support.h"
 
 using namespace parentmatch;
 using namespace parentmatch::r;

@@ -1,4 +1,4 @@
-#include "r_support.hpp"
+#include "r_support.h"
 
 #include <cstdint>
 #include <limits>
