@@ -32,3 +32,18 @@ test_that("with offspring the mismatch rates of the assigned trios are given", {
   without <- marker_stats(shrimp_parents())
   expect_equal(without[, 1:10], markers[, 1:10])
 })
+
+test_that("the marker table equals the program's for the shrimp data", {
+  skip_if(is.null(program_path()), "PARENTMATCH_PROGRAM does not name the built program")
+  run <- run_program(file.path(example_dir("penaeus_monodon"), c("parents.PAR", "sons.PRO")),
+                     c("--radius", "2", "--pedigree", "p.tsv", "--markers", "m.tsv"))
+  expected <- read_program_table(file.path(run, "m.tsv"))
+  markers <- marker_stats(shrimp_parents(), penaeus_monodon$offspring, radius = 2)
+  loci <- expected[expected$locus != "combined", ]
+  expect_identical(paste0("L", 1:7), loci$locus)
+  columns <- setdiff(names(loci), "locus")
+  expect_equal(as.list(markers[columns]), as.list(loci[columns]), tolerance = 1e-4,
+               ignore_attr = TRUE)
+  combined <- expected[expected$locus == "combined", c("excl1", "excl2", "excl_pair")]
+  expect_equal(unname(attr(markers, "combined")), unname(unlist(combined)), tolerance = 1e-4)
+})

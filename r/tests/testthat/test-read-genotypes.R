@@ -65,3 +65,18 @@ test_that("names with blanks, commas and non-ASCII letters reach the pedigree as
   expect_identical(pedigree$sire[1], p$id[2])
   expect_true(all(c(pedigree$dam, pedigree$sire) %in% c(p$id, NA)))
 })
+
+test_that("the shipped named shrimp files read as the bundled data and decide as the program", {
+  dir <- example_dir("penaeus_monodon")
+  skip_if_not(file.exists(file.path(dir, "parents.csv")), "no named copy of the shrimp data")
+  parents <- read_genotypes(file.path(dir, "parents.csv"))
+  offspring <- read_genotypes(file.path(dir, "offspring.csv"))
+  expect_identical(parents, shrimp_parents())
+  expect_identical(offspring, penaeus_monodon$offspring)
+  skip_if(is.null(program_path()), "PARENTMATCH_PROGRAM does not name the built program")
+  run <- run_program(file.path(dir, c("parents.csv", "offspring.csv")),
+                     c("--parents", "parents.csv", "--offspring", "offspring.csv", "--radius", "2",
+                       "--pedigree", "p.tsv"))
+  expect_equal(without_attributes(assign_parents(parents, offspring)),
+               read_program_table(file.path(run, "p.tsv")), ignore_attr = TRUE)
+})
