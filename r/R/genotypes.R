@@ -23,29 +23,35 @@ locus_of_pair <- function(first, second) {
   NA_character_
 }
 
+# The problems of one data frame: the first `max_problems` in words, the rest
+# counted.
 problem_list <- function() {
-  problems <- character()
+  shown <- character()
+  total <- 0L
   list(
-    add = function(text) problems <<- c(problems, text),
-    count = function() length(problems),
+    add = function(text) {
+      total <<- total + 1L
+      if (total <= max_problems) shown <<- c(shown, text)
+    },
     stop_if_any = function(what) {
-      if (length(problems) == 0L) return(invisible())
-      shown <- utils::head(problems, max_problems)
-      more <- length(problems) - length(shown)
-      stop(paste0(what, ": ", length(problems),
-                  if (length(problems) == 1L) " problem" else " problems", "\n",
+      if (total == 0L) return(invisible())
+      stop(paste0(what, ": ", total, if (total == 1L) " problem" else " problems", "\n",
                   paste0("  ", shown, collapse = "\n"),
-                  if (more > 0L) paste0("\n  and ", more, " more") else ""),
+                  if (total > max_problems) paste0("\n  and ", total - max_problems, " more")
+                  else ""),
            call. = FALSE)
     }
   )
 }
 
-# One allele column as whole base pairs, 0 for missing; problems go to `problems`.
-allele_sizes <- function(values, column, problems, rounded) {
+# One allele column as whole base pairs, 0 for missing, and how many sizes
+# were rounded; problems go to `problems`.
+allele_sizes <- function(values, column, problems) {
   sizes <- rep(NA_real_, length(values))
   if (is.factor(values)) values <- as.character(values)
-  if (is.logical(values) && all(is.na(values))) return(list(sizes = integer(length(values)), rounded = rounded))
+  if (is.logical(values) && all(is.na(values))) {
+    return(list(sizes = integer(length(values)), rounded = 0L))
+  }
   if (is.character(values)) {
     text <- trimws(values)
     is_missing <- is.na(text) | text %in% missing_texts
@@ -66,7 +72,7 @@ allele_sizes <- function(values, column, problems, rounded) {
   } else {
     problems$add(sprintf("column %s holds %s values; allele sizes must be numbers or text such as \"152\"",
                          column, class(values)[1]))
-    return(list(sizes = integer(length(values)), rounded = rounded))
+    return(list(sizes = integer(length(values)), rounded = 0L))
   }
   usable <- !is.na(sizes) & is.finite(sizes)
   for (row in which(usable & sizes < 0)) {
@@ -77,8 +83,9 @@ allele_sizes <- function(values, column, problems, rounded) {
     problems$add(sprintf("row %d, column %s: %s is too large for an allele size in base pairs",
                          row, column, format(sizes[row])))
   }
-  whole <- round(sizes)
-  rounded <- rounded + sum(usable & sizes != whole)
+  # Half a base pair rounds up, as the named file reader does.
+  whole <- floor(sizes + 0.5)
+  rounded <- sum(usable & sizes != whole)
   ok <- usable & sizes >= 0 & sizes < .Machine$integer.max
   result <- integer(length(values))
   result[ok] <- as.integer(whole[ok])
@@ -137,10 +144,9 @@ read_frame <- function(frame, what, with_sex) {
     stop(sprintf("%s has %d allele columns, not two per locus: %s", what, length(allele_columns),
                  paste(columns[allele_columns], collapse = ", ")), call. = FALSE)
   }
-  firsts <- allele_columns[c(TRUE, FALSE)]
-  loci <- character(length(firsts))
-  for (k in seq_along(firsts)) {
-    a <- columns[firsts[k]]
+  loci <- character(length(allele_columns) / 2L)
+  for (k in seq_along(loci)) {
+    a <- columns[allele_columns[2L * k - 1L]]
     b <- columns[allele_columns[2L * k]]
     loci[k] <- locus_of_pair(a, b)
     if (is.na(loci[k])) {
@@ -154,13 +160,12 @@ read_frame <- function(frame, what, with_sex) {
   # Without sound locus columns the cells cannot be read.
   if (anyNA(loci) || anyDuplicated(loci) > 0L) problems$stop_if_any(what)
 
-  rounded <- 0
+  rounded <- 0L
   alleles <- matrix(0L, nrow = nrow(frame), ncol = length(allele_columns))
   for (k in seq_along(allele_columns)) {
-    converted <- allele_sizes(frame[[allele_columns[k]]], columns[allele_columns[k]], problems,
-                              rounded)
+    converted <- allele_sizes(frame[[allele_columns[k]]], columns[allele_columns[k]], problems)
     alleles[, k] <- converted$sizes
-    rounded <- converted$rounded
+    rounded <- rounded + converted$rounded
   }
   problems$stop_if_any(what)
   if (rounded > 0) {
