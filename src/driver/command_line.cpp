@@ -12,7 +12,18 @@ namespace parentmatch {
 
 namespace {
 
-enum class Option { Radius, Directory, Threads, Progress, NoProgress, Help, Version };
+enum class Option {
+    Radius,
+    Directory,
+    Threads,
+    Progress,
+    NoProgress,
+    Markers,
+    Summary,
+    Report,
+    Help,
+    Version
+};
 
 struct KnownOption {
     char shortName;  // '\0': long form only
@@ -27,6 +38,9 @@ constexpr KnownOption knownOptions[] = {
     {'j', "threads", Option::Threads, true},
     {'\0', "progress", Option::Progress, false},
     {'\0', "no-progress", Option::NoProgress, false},
+    {'\0', "markers", Option::Markers, true},
+    {'\0', "summary", Option::Summary, true},
+    {'\0', "report", Option::Report, true},
     {'h', "help", Option::Help, false},
     {'V', "version", Option::Version, false},
 };
@@ -164,6 +178,15 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
             case Option::NoProgress:
                 line.settings.progress = ProgressMode::Never;
                 break;
+            case Option::Markers:
+                line.settings.statistics.markers = std::string(*value);
+                break;
+            case Option::Summary:
+                line.settings.statistics.summary = std::string(*value);
+                break;
+            case Option::Report:
+                line.settings.statistics.report = std::string(*value);
+                break;
             case Option::Help:
                 line.action = CommandLine::Action::ShowHelp;
                 return line;
@@ -193,6 +216,10 @@ std::string usageText() {
            "      --progress       show the progress of the search on standard error\n"
            "      --no-progress    do not show it (default: shown on a terminal once the\n"
            "                       search has taken a second)\n"
+           "      --markers FILE   write per-locus marker statistics (heterozygosity, PIC,\n"
+           "                       null alleles, exclusion probabilities) to FILE\n"
+           "      --summary FILE   write a JSON summary of the run to FILE\n"
+           "      --report FILE    write a self-contained HTML report with plots to FILE\n"
            "  -h, --help           show this help and exit\n"
            "  -V, --version        show the version and exit\n"
            "\n"

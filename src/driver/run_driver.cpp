@@ -14,6 +14,8 @@
 #include "families/family.hpp"
 #include "input/genotype_table.hpp"
 #include "matching/candidate_search.hpp"
+#include "matching/genotype.hpp"
+#include "model/legacy_dataset.hpp"
 #include "reports/family_report.hpp"
 #include "reports/parent_report.hpp"
 #include "reports/text_writer.hpp"
@@ -24,6 +26,8 @@ namespace {
 
 constexpr std::int32_t tableMissingValueCode = -99;
 const std::string commentMarker = "#";
+const std::string parentsFile = "parents.PAR";
+const std::string sonsFile = "sons.PRO";
 
 }  // namespace
 
@@ -60,12 +64,20 @@ int runDriver(const RunSettings& settings, Console console) {
         radius = readRadius(console.in);
     }
 
+    if (settings.statistics.any()) {
+        if (const auto problem =
+                statisticsOutputsProblem(settings.statistics, parentsFile, sonsFile)) {
+            console.err << "parentmatch: " << *problem << '\n';
+            return 2;
+        }
+    }
+
     std::vector<SonRecord> sons;
+    std::optional<Dataset> dataset;
     try {
         GenotypeTable parentsTable =
-            readGenotypeTable("parents.PAR", tableMissingValueCode, commentMarker);
-        GenotypeTable sonsTable =
-            readGenotypeTable("sons.PRO", tableMissingValueCode, commentMarker);
+            readGenotypeTable(parentsFile, tableMissingValueCode, commentMarker);
+        GenotypeTable sonsTable = readGenotypeTable(sonsFile, tableMissingValueCode, commentMarker);
         setMissingValueCode(tableMissingValueCode);
         std::optional<ProgressDisplay> progress;
         std::function<void(std::size_t)> sonsSearched;
@@ -77,9 +89,16 @@ int runDriver(const RunSettings& settings, Console console) {
             };
         }
         findCandidateParents(parentsTable, sonsTable, sons, radius, settings.threads, sonsSearched);
+        if (settings.statistics.any()) {
+            dataset = datasetFromLegacyTables(parentsTable, sonsTable, motherIdLimit);
+        }
     } catch (const FatalError& error) {
         reportFatal(error, console);
         return error.status();
+    } catch (const Error& error) {
+        console.err << "parentmatch: cannot compute the marker statistics: " << error.what()
+                    << '\n';
+        return 1;
     }
 
     // Each report is written on its own, so one file that cannot be written
@@ -103,6 +122,13 @@ int runDriver(const RunSettings& settings, Console console) {
         if (written) continue;
         allWritten = false;
         console.out << "can not write " << name << " output file\n";
+    }
+    if (allWritten && dataset) {
+        const StatisticsRun run{radius, settings.threads, parentsFile, sonsFile};
+        if (const auto failed = writeStatisticsOutputs(settings.statistics, *dataset, run)) {
+            allWritten = false;
+            console.out << "can not write " << *failed << " output file\n";
+        }
     }
     if (!allWritten) {
         console.out.flush();

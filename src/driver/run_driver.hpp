@@ -5,6 +5,7 @@
 #include <ostream>
 
 #include "driver/progress_display.hpp"
+#include "driver/statistics_outputs.hpp"
 
 namespace parentmatch {
 
@@ -22,6 +23,8 @@ struct RunSettings {
     unsigned threads = 0;  // 0: one per hardware thread
     // A progress line on `console.err` during the search.
     ProgressMode progress = ProgressMode::Never;
+    // Marker statistics, summary and report, when asked for.
+    StatisticsOutputs statistics;
 };
 
 struct Console {
