@@ -57,19 +57,19 @@ std::int32_t readRadius(std::istream& in) {
 }
 
 int runDriver(const RunSettings& settings, Console console) {
-    std::int32_t radius = settings.radius;
-    if (!settings.radiusGiven) {
-        console.out << radiusPrompt;
-        console.out.flush();
-        radius = readRadius(console.in);
-    }
-
     if (settings.statistics.any()) {
         if (const auto problem =
                 statisticsOutputsProblem(settings.statistics, parentsFile, sonsFile)) {
             console.err << "parentmatch: " << *problem << '\n';
             return 2;
         }
+    }
+
+    std::int32_t radius = settings.radius;
+    if (!settings.radiusGiven) {
+        console.out << radiusPrompt;
+        console.out.flush();
+        radius = readRadius(console.in);
     }
 
     std::vector<SonRecord> sons;

@@ -35,11 +35,13 @@ fs::path temporaryFor(const fs::path& target) {
     return temporary;
 }
 
+// Both names resolved from the current directory, links followed as far as
+// the files exist.
 bool sameFile(const std::string& a, const std::string& b) {
     std::error_code error;
-    const fs::path first = fs::weakly_canonical(a, error);
+    const fs::path first = fs::weakly_canonical(fs::absolute(a, error), error);
     if (error) return a == b;
-    const fs::path second = fs::weakly_canonical(b, error);
+    const fs::path second = fs::weakly_canonical(fs::absolute(b, error), error);
     if (error) return a == b;
     return first == second;
 }

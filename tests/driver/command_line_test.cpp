@@ -163,11 +163,22 @@ TEST(UsageText, NamesEveryOptionAndFile) {
     const std::string text = usageText();
     for (const char* word :
          {"-r, --radius N", "-C, --directory DIR", "-j, --threads N", "--progress", "--no-progress",
-          "-h, --help", "-V, --version", "parents.PAR", "sons.PRO", "Parent.out", "Fam.out",
-          "Famgenotypes.out"}) {
+          "--markers FILE", "--summary FILE", "--report FILE", "-h, --help", "-V, --version",
+          "parents.PAR", "sons.PRO", "Parent.out", "Fam.out", "Famgenotypes.out"}) {
         EXPECT_NE(std::string::npos, text.find(word)) << word;
     }
     EXPECT_EQ(0u, text.rfind("Usage: parentmatch [OPTION]...\n", 0));
+}
+
+TEST(StatisticsOptionsParse, TakeAFileNameEach) {
+    const CommandLine line =
+        parseCommandLine({"--markers", "m.tsv", "--summary=s.json", "--report", "-r.html"});
+    ASSERT_EQ(Action::Run, line.action) << line.problem;
+    EXPECT_EQ("m.tsv", line.settings.statistics.markers.value_or(""));
+    EXPECT_EQ("s.json", line.settings.statistics.summary.value_or(""));
+    EXPECT_EQ("-r.html", line.settings.statistics.report.value_or(""));
+    EXPECT_FALSE(parseCommandLine({}).settings.statistics.any());
+    EXPECT_EQ("option '--report' needs a value", parseCommandLine({"--report"}).problem);
 }
 
 TEST(VersionText, IsNameAndProjectVersion) {
