@@ -130,6 +130,22 @@ void writeMarkerSection(std::ostream& out, const RunOverview& overview) {
            "allele sizes below, or leave it out.</p>\n";
 }
 
+// Observed against expected heterozygosity: a locus with far fewer
+// heterozygotes than expected stands out as a likely null allele.
+void writeHeterozygosityPlot(std::ostream& out, const RunOverview& overview) {
+    std::vector<std::string> loci;
+    PlotSeries observed{"observed (Ho)", {}}, expected{"expected (He)", {}};
+    for (const MarkerStatistics& locus : overview.markers) {
+        loci.push_back(locus.locus);
+        observed.values.push_back(locus.observedHeterozygosity);
+        expected.values.push_back(locus.expectedHeterozygosity);
+    }
+    writeBarChart(out,
+                  {"heterozygosity", "Heterozygosity per locus", "locus",
+                   "share of typed parents", 620, 280},
+                  loci, {observed, expected});
+}
+
 void writeDecisionSection(std::ostream& out, const RunOverview& overview) {
     if (!overview.decision) return;
     const DecisionOverview& decision = *overview.decision;
@@ -221,6 +237,7 @@ void writeHtmlReport(std::ostream& out, const RunOverview& overview) {
         << styleSheet << "</style>\n</head>\n<body>\n<h1>parentmatch report</h1>\n";
     writeRunSection(out, overview);
     writeMarkerSection(out, overview);
+    writeHeterozygosityPlot(out, overview);
     writeDecisionSection(out, overview);
     writeSweepSection(out, overview);
     writeAlleleSection(out, overview);

@@ -10,7 +10,7 @@ namespace {
 
 constexpr double marginLeft = 64;
 constexpr double marginRight = 16;
-constexpr double marginTop = 40;
+constexpr double marginTop = 46;
 constexpr double marginBottom = 48;
 
 struct Style {
@@ -171,7 +171,7 @@ void writeLegend(std::ostream& out, const PlotFrame& frame, const std::vector<Pl
                  bool lines) {
     if (series.size() < 2) return;
     double x = marginLeft;
-    const double y = 30;
+    const double y = 36;
     for (std::size_t i = 0; i < series.size(); ++i) {
         const Style& style = styleOf(i);
         if (lines) {

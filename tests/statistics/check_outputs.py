@@ -129,8 +129,8 @@ def main():
             ElementTree.fromstring(svg)
         except ElementTree.ParseError as error:
             failures.append("svg %d is not well-formed XML: %s" % (number, error))
-    check(len(svgs) == len(expected), "one allele-size plot per locus, %d svg" % len(svgs),
-          failures)
+    # Heterozygosity per locus, then one allele-size plot per locus.
+    check(len(svgs) == 1 + len(expected), "%d svg plots" % len(svgs), failures)
     check(report.count("<svg") == len(svgs), "every <svg> is closed", failures)
     check(not re.search(r"<script|\b(src|href)\s*=|url\((?!#)", report, flags=re.I),
           "the page loads nothing and runs no script", failures)

@@ -159,8 +159,9 @@ TEST(HtmlReportTest, EveryPlotIsWellFormedSvgAndTextIsEscaped) {
     writeHtmlReport(out, fullOverview());
     const std::string page = out.str();
     const std::vector<std::string> plots = svgElements(page);
-    // Scores, status counts, mismatch rates, the sweep and two allele plots.
-    EXPECT_EQ(6u, plots.size());
+    // Heterozygosity, scores, status counts, mismatch rates, the sweep and two
+    // allele plots.
+    EXPECT_EQ(7u, plots.size());
     for (const std::string& plot : plots) EXPECT_EQ("", xmlProblem(plot)) << plot;
     EXPECT_NE(std::string::npos, page.find("A&lt;1&gt;"));
     EXPECT_NE(std::string::npos, page.find("&lt;test&gt;"));
@@ -178,7 +179,7 @@ TEST(HtmlReportTest, WithoutADecisionShowsStatisticsOnly) {
     std::ostringstream out;
     writeHtmlReport(out, overview);
     const std::vector<std::string> plots = svgElements(out.str());
-    EXPECT_EQ(2u, plots.size());
+    EXPECT_EQ(3u, plots.size());  // heterozygosity and two allele plots
     for (const std::string& plot : plots) EXPECT_EQ("", xmlProblem(plot));
     EXPECT_NE(std::string::npos, out.str().find("not run"));
 }
