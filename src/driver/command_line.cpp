@@ -1,5 +1,6 @@
 #include "driver/command_line.hpp"
 
+#include <charconv>
 #include <cstdint>
 #include <filesystem>
 #include <limits>
@@ -21,6 +22,11 @@ enum class Option {
     Markers,
     Summary,
     Report,
+    Pedigree,
+    Pairs,
+    ErrorRate,
+    MaxMismatches,
+    Sweep,
     Help,
     Version
 };
@@ -41,6 +47,11 @@ constexpr KnownOption knownOptions[] = {
     {'\0', "markers", Option::Markers, true},
     {'\0', "summary", Option::Summary, true},
     {'\0', "report", Option::Report, true},
+    {'\0', "pedigree", Option::Pedigree, true},
+    {'\0', "pairs", Option::Pairs, true},
+    {'\0', "error-rate", Option::ErrorRate, true},
+    {'\0', "max-mismatches", Option::MaxMismatches, true},
+    {'\0', "sweep", Option::Sweep, true},
     {'h', "help", Option::Help, false},
     {'V', "version", Option::Version, false},
 };
@@ -80,6 +91,17 @@ std::optional<std::int64_t> wholeNumber(std::string_view text, std::int64_t low,
     return value;
 }
 
+// A plain decimal fraction strictly between 0 and 1, such as 0.01.
+std::optional<double> openUnitFraction(std::string_view text) {
+    double value = 0;
+    const auto [end, error] =
+        std::from_chars(text.data(), text.data() + text.size(), value, std::chars_format::fixed);
+    if (text.empty() || error != std::errc() || end != text.data() + text.size())
+        return std::nullopt;
+    if (!(value > 0 && value < 1)) return std::nullopt;
+    return value;
+}
+
 constexpr std::int64_t int32Min = std::numeric_limits<std::int32_t>::min();
 constexpr std::int64_t int32Max = std::numeric_limits<std::int32_t>::max();
 
@@ -111,6 +133,19 @@ struct WrittenOption {
     std::string_view written;
     std::optional<std::string_view> value;
 };
+
+// A sweep runs the whole decision once per radius: at most 101 of them.
+constexpr std::int64_t maxSweepRadii = 101;
+
+// "A..B" with whole numbers 0 <= A <= B and at most maxSweepRadii radii.
+std::optional<RadiusRange> radiusRange(std::string_view text) {
+    const std::size_t dots = text.find("..");
+    if (dots == std::string_view::npos) return std::nullopt;
+    const auto first = wholeNumber(text.substr(0, dots), 0, int32Max);
+    const auto last = wholeNumber(text.substr(dots + 2), 0, int32Max);
+    if (!first || !last || *first > *last || *last - *first >= maxSweepRadii) return std::nullopt;
+    return RadiusRange{static_cast<std::int32_t>(*first), static_cast<std::int32_t>(*last)};
+}
 
 // Reads the option at `arguments[i]`, and its value from the next argument
 // when it takes one that is not joined to it (then `i` moves past it).
@@ -187,6 +222,40 @@ std::optional<std::string> applyOption(const WrittenOption& option, CommandLine&
         case Option::Report:
             line.settings.statistics.report = std::string(*option.value);
             break;
+        case Option::Pedigree:
+        case Option::Pairs:
+            if (option.value->empty()) {
+                return "option " + singleQuoted(option.written) + " needs a file name";
+            }
+            (option.known->option == Option::Pedigree ? line.settings.pedigreeFile
+                                                      : line.settings.pairsFile) =
+                std::string(*option.value);
+            break;
+        case Option::ErrorRate: {
+            const auto rate = openUnitFraction(*option.value);
+            if (!rate)
+                return invalidValue(*option.value, option.written, "a number between 0 and 1");
+            line.settings.errorRate = *rate;
+            break;
+        }
+        case Option::MaxMismatches: {
+            const auto most = wholeNumber(*option.value, 0, int32Max);
+            if (!most) {
+                return invalidValue(*option.value, option.written,
+                                    "a whole number from 0 to 2147483647");
+            }
+            line.settings.maxMismatches = static_cast<std::int32_t>(*most);
+            break;
+        }
+        case Option::Sweep: {
+            const auto range = radiusRange(*option.value);
+            if (!range) {
+                return invalidValue(*option.value, option.written,
+                                    "two radii A..B with 0 <= A <= B <= A + 100");
+            }
+            line.settings.statistics.sweep = *range;
+            break;
+        }
         case Option::Help:
             line.action = CommandLine::Action::ShowHelp;
             break;
@@ -243,6 +312,17 @@ std::string usageText() {
            "                       null alleles, exclusion probabilities) to FILE\n"
            "      --summary FILE   write a JSON summary of the run to FILE\n"
            "      --report FILE    write a self-contained HTML report with plots to FILE\n"
+           "      --pedigree FILE  also decide the parents of every son and write the\n"
+           "                       pedigree, one row per son, to FILE (tab-separated)\n"
+           "      --pairs FILE     also write the best-ranked pairs of every son to FILE\n"
+           "      --error-rate E   the share of wrong assignments the thresholds aim at\n"
+           "                       (default 0.01)\n"
+           "      --max-mismatches K  assign no pair or parent with more than K\n"
+           "                       mismatching loci (default: a sixth of the loci, at\n"
+           "                       least 2)\n"
+           "      --sweep A..B     also decide at each radius from A to B and show the shares\n"
+           "                       of offspring assigned, ambiguous and unassigned in the\n"
+           "                       summary and the report\n"
            "  -h, --help           show this help and exit\n"
            "  -V, --version        show the version and exit\n"
            "\n"
@@ -253,8 +333,8 @@ std::string usageText() {
 
 std::string versionText() { return std::string("parentmatch ") + PARENTMATCH_VERSION + "\n"; }
 
-int runCommandLine(const std::vector<std::string>& arguments, Console console,
-                   bool errorIsTerminal) {
+int runCommandLine(const std::vector<std::string>& arguments, Console console, bool errorIsTerminal,
+                   PendingFiles& pending) {
     const CommandLine line = parseCommandLine(arguments);
     switch (line.action) {
         case CommandLine::Action::Reject:
@@ -284,7 +364,7 @@ int runCommandLine(const std::vector<std::string>& arguments, Console console,
     if (settings.progress == ProgressMode::WhenSlow && !errorIsTerminal) {
         settings.progress = ProgressMode::Never;
     }
-    return runDriver(settings, console);
+    return runDriver(settings, console, pending);
 }
 
 }  // namespace parentmatch

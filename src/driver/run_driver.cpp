@@ -1,17 +1,23 @@
 #include "driver/run_driver.hpp"
 
 #include <cctype>
-#include <fstream>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <parentmatch/parentmatch.hpp>
 #include <string>
+#include <system_error>
 #include <utility>
 #include <vector>
 
 #include "base/fatal_error.hpp"
+#include "driver/assignment_outputs.hpp"
+#include "driver/directory_lock.hpp"
+#include "driver/output_set.hpp"
+#include "driver/reading_warnings.hpp"
 #include "input/genotype_table.hpp"
 #include "model/legacy_dataset.hpp"
+#include "reports/run_overview.hpp"
 
 namespace parentmatch {
 
@@ -24,6 +30,7 @@ std::pair<AnalysisInput, std::vector<SonRecord>> analyse(const RunParameters& pa
                                                          ProgressMode mode, std::ostream& err) {
     GenotypeTable parents = readGenotypeTable("parents.PAR", parameters);
     GenotypeTable sons = readGenotypeTable("sons.PRO", parameters);
+    writeReadingWarnings(parents, sons, err);
     std::optional<ProgressDisplay> progress;
     std::function<void(std::size_t)> sonsSearched;
     if (mode != ProgressMode::Never) {
@@ -38,28 +45,63 @@ std::pair<AnalysisInput, std::vector<SonRecord>> analyse(const RunParameters& pa
     return {std::move(input), std::move(records)};
 }
 
-// The report files, one after the other. Each is written on its own, so one
-// file that cannot be written costs no data in the others. Returns the names
-// of those that could not be written in full.
-std::vector<std::string> writeReports(const AnalysisInput& input,
-                                      const std::vector<SonRecord>& sons,
-                                      const RunParameters& parameters) {
-    std::vector<std::string> failed;
-    const auto close = [&failed](std::ofstream& file, const char* name) {
-        const bool written = file.is_open() && (file.close(), !file.fail());
-        if (!written) failed.emplace_back(name);
-    };
-    std::ofstream parentReport("Parent.out", std::ios::out | std::ios::trunc);
-    writeParentReport(parentReport, input, sons, parameters);
-    close(parentReport, "Parent.out");
+// The reports, as one set: all are replaced, or none. Returns those that
+// could not be written.
+std::vector<OutputFailure> writeReports(const AnalysisInput& input,
+                                        const std::vector<SonRecord>& sons,
+                                        const RunParameters& parameters, PendingFiles& pending) {
+    OutputSet reports(pending);
+    writeParentReport(reports.open("Parent.out"), input, sons, parameters);
 
     const std::vector<Family> families = assembleFamilies(input, sons, parameters);
-    std::ofstream familyTable("Fam.out", std::ios::out | std::ios::trunc);
-    std::ofstream genotypes("Famgenotypes.out", std::ios::out | std::ios::trunc);
-    writeFamilyReport(familyTable, genotypes, input, families, parameters);
-    close(familyTable, "Fam.out");
-    close(genotypes, "Famgenotypes.out");
-    return failed;
+    std::ostream& familyTable = reports.open("Fam.out");
+    writeFamilyReport(familyTable, reports.open("Famgenotypes.out"), input, families, parameters);
+    return reports.commit();
+}
+
+// The outputs beyond the three reports from one decision: the pedigree and
+// pairs, then the statistics, summary and report as one set. False after
+// saying why.
+bool writeDataSetOutputs(const RunSettings& settings, const AnalysisInput& input,
+                         const RunParameters& parameters, Console console, PendingFiles& pending) {
+    const bool decide = wantsAssignment(settings) || settings.statistics.wantDecision();
+    if (!decide && !settings.statistics.any()) return true;
+    const AssignmentParameters wanted = assignmentParameters(settings, parameters);
+    std::optional<Dataset> dataset;
+    std::optional<Assignment> assignment;
+    std::vector<SweepPoint> sweep;
+    try {
+        dataset = datasetFromLegacyTables(input.tables.parents(), input.tables.sons(),
+                                          parameters.motherIdLimit);
+        if (decide) assignment = assignParents(*dataset, wanted);
+        if (const auto& radii = settings.statistics.sweep) {
+            sweep = sweepDecisions(*dataset, wanted, radii->first, radii->last);
+        }
+    } catch (const Error& error) {
+        console.err << "parentmatch: cannot assign parents: " << error.what() << '\n';
+        return false;
+    }
+    if (wantsAssignment(settings) &&
+        !writeAssignmentOutputs(settings, *dataset, *assignment, console)) {
+        return false;
+    }
+    if (!settings.statistics.any()) return true;
+    StatisticsRun run;
+    run.radius = parameters.radius;
+    run.threads = parameters.threads;
+    run.parentsFile = "parents.PAR";
+    run.offspringFile = "sons.PRO";
+    if (assignment) run.decision = StatisticsRun::Decision{&*assignment, wanted};
+    run.sweep = std::move(sweep);
+    const std::vector<OutputFailure> failures =
+        writeStatisticsOutputs(settings.statistics, *dataset, run, pending);
+    for (const OutputFailure& failure : failures) {
+        console.out << "can not write " << failure.name << " output file\n";
+    }
+    for (const OutputFailure& failure : failures) {
+        console.err << "parentmatch: " << failure.name << ": " << failure.reason << '\n';
+    }
+    return failures.empty();
 }
 
 }  // namespace
@@ -72,26 +114,47 @@ void reportFatal(const FatalError& error, Console console) {
 
 std::int32_t readRadius(std::istream& in) {
     using Traits = std::istream::traits_type;
-    while (in.peek() != Traits::eof() && std::isspace(in.peek())) in.get();
+    std::size_t left = radiusInputLimit;
+    const auto next = [&in, &left] { return left == 0 ? Traits::eof() : in.peek(); };
+    const auto take = [&in, &left] {
+        --left;
+        return static_cast<char>(in.get());
+    };
+    while (next() != Traits::eof() && std::isspace(next())) take();
     // Take the sign and the digits only, so nothing after the number is read;
     // the table values' rule then converts and clamps them.
     std::string number;
-    if (in.peek() == '+' || in.peek() == '-') number += static_cast<char>(in.get());
-    while (in.peek() != Traits::eof() && std::isdigit(in.peek())) {
-        number += static_cast<char>(in.get());
-    }
+    if (next() == '+' || next() == '-') number += take();
+    while (next() != Traits::eof() && std::isdigit(next())) number += take();
     return convertValueText(number);
 }
 
-int runDriver(const RunSettings& settings, Console console) {
-    if (settings.statistics.any()) {
-        if (const auto problem =
-                statisticsOutputsProblem(settings.statistics, "parents.PAR", "sons.PRO")) {
-            console.err << "parentmatch: " << *problem << '\n';
-            return 2;
-        }
+int runDriver(const RunSettings& settings, Console console, PendingFiles& pending) {
+    // Before anything is read, so that a second run reads nothing either.
+    const DirectoryLock lock(".");
+    if (lock.state() == DirectoryLock::State::Busy) {
+        std::error_code ignored;
+        console.err << "parentmatch: another run is writing reports in "
+                    << std::filesystem::current_path(ignored).string()
+                    << "; this run read and wrote nothing\n";
+        console.err.flush();
+        return 1;
     }
 
+    if (const auto clash = assignmentFileClash(settings)) {
+        console.err << "parentmatch: " << *clash << '\n';
+        return 1;
+    }
+    if (settings.statistics.any()) {
+        std::vector<NamedOutput> others;
+        if (settings.pedigreeFile) others.push_back({"--pedigree", *settings.pedigreeFile});
+        if (settings.pairsFile) others.push_back({"--pairs", *settings.pairsFile});
+        if (const auto problem =
+                statisticsOutputsProblem(settings.statistics, "parents.PAR", "sons.PRO", others)) {
+            console.err << "parentmatch: " << *problem << '\n';
+            return 1;
+        }
+    }
     RunParameters parameters;
     parameters.threads = settings.threads;
     parameters.radius = settings.radius;
@@ -109,34 +172,22 @@ int runDriver(const RunSettings& settings, Console console) {
         return 1;
     }
 
-    const std::vector<std::string> failed =
-        writeReports(analysis->first, analysis->second, parameters);
-    for (const std::string& name : failed) {
-        console.out << "can not write " << name << " output file\n";
+    const std::vector<OutputFailure> failures =
+        writeReports(analysis->first, analysis->second, parameters, pending);
+    for (const OutputFailure& failure : failures) {
+        console.out << "can not write " << failure.name << " output file\n";
     }
-    if (!failed.empty()) {
+    if (!failures.empty()) {
         console.out.flush();
+        for (const OutputFailure& failure : failures) {
+            console.err << "parentmatch: " << failure.name << ": " << failure.reason << '\n';
+        }
+        console.err.flush();
         return 1;
     }
-    if (settings.statistics.any()) {
-        const AnalysisInput& input = analysis->first;
-        std::optional<std::string> notWritten;
-        try {
-            const Dataset dataset = datasetFromLegacyTables(
-                input.tables.parents(), input.tables.sons(), parameters.motherIdLimit);
-            const StatisticsRun run{parameters.radius, parameters.threads, "parents.PAR",
-                                    "sons.PRO"};
-            notWritten = writeStatisticsOutputs(settings.statistics, dataset, run);
-        } catch (const Error& error) {
-            console.err << "parentmatch: cannot compute the marker statistics: " << error.what()
-                        << '\n';
-            return 1;
-        }
-        if (notWritten) {
-            console.out << "can not write " << *notWritten << " output file\n";
-            console.out.flush();
-            return 1;
-        }
+    if (!writeDataSetOutputs(settings, analysis->first, parameters, console, pending)) {
+        console.out.flush();
+        return 1;
     }
     console.out << "\nDONE\n";
     console.out.flush();

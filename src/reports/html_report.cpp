@@ -75,7 +75,9 @@ void writeRunSection(std::ostream& out, const RunOverview& overview) {
         const DecisionOverview& decision = *overview.decision;
         writeRow(out, "Wanted error rate", fixed(decision.errorRate, 4));
         for (const auto& [name, value] : decision.thresholds) {
-            writeRow(out, "Threshold: " + name, fixed(value, 4));
+            const bool whole = std::isfinite(value) && value == std::floor(value);
+            writeRow(out, "Threshold: " + name,
+                     std::isfinite(value) ? fixed(value, whole ? 0 : 4) : "none (never met)");
         }
         writeRow(out, "Thresholds chosen", decision.thresholdsChosen);
         writeRow(out, "Estimated share of offspring with a parent not sampled",
@@ -140,10 +142,10 @@ void writeHeterozygosityPlot(std::ostream& out, const RunOverview& overview) {
         observed.values.push_back(locus.observedHeterozygosity);
         expected.values.push_back(locus.expectedHeterozygosity);
     }
-    writeBarChart(out,
-                  {"heterozygosity", "Heterozygosity per locus", "locus",
-                   "share of typed parents", 620, 280},
-                  loci, {observed, expected});
+    writeBarChart(
+        out,
+        {"heterozygosity", "Heterozygosity per locus", "locus", "share of typed parents", 620, 280},
+        loci, {observed, expected});
 }
 
 void writeDecisionSection(std::ostream& out, const RunOverview& overview) {
@@ -154,8 +156,8 @@ void writeDecisionSection(std::ostream& out, const RunOverview& overview) {
     if (decision.scoreThreshold) threshold = PlotMarker{*decision.scoreThreshold, "threshold"};
     writeHistogram(
         out,
-        {"scores", "Best and second-best pair score per offspring", "pair score", "offspring", 560,
-         280},
+        {"scores", "Best and second-best pair score per offspring",
+         "pair score (log10 likelihood ratio)", "offspring", 560, 280},
         {{"best pair", decision.bestScores}, {"second-best pair", decision.secondScores}}, 24,
         threshold);
     std::vector<std::string> categories(statusWords.begin(), statusWords.end());

@@ -1,5 +1,7 @@
 #include "reports/run_overview.hpp"
 
+#include <cmath>
+
 namespace parentmatch {
 
 StatusCounts countStatuses(std::span<const OffspringAssignment> assignments) {
@@ -15,6 +17,46 @@ void collectScores(std::span<const OffspringAssignment> assignments, DecisionOve
         if (assignment.best) decision.bestScores.push_back(assignment.best->score);
         if (assignment.second) decision.secondScores.push_back(assignment.second->score);
     }
+}
+
+namespace {
+
+StatusCounts summaryCounts(const AssignmentSummary& summary) {
+    return {summary.assigned, summary.ambiguous, summary.damOnly, summary.sireOnly,
+            summary.unassigned};
+}
+
+}  // namespace
+
+DecisionOverview decisionOverview(const Assignment& assignment,
+                                  const AssignmentParameters& parameters) {
+    const AssignmentSummary& summary = assignment.summary;
+    const AssignmentThresholds& thresholds = summary.thresholds;
+    DecisionOverview decision;
+    decision.errorRate = parameters.errorRate;
+    decision.maxMismatches = parameters.maxMismatches;
+    decision.thresholds = {{"min_score", thresholds.minScore},
+                           {"min_delta", thresholds.minDelta},
+                           {"min_single_score", thresholds.minSingleScore},
+                           {"max_mismatches", static_cast<double>(thresholds.maxMismatches)},
+                           {"min_loci_compared", static_cast<double>(thresholds.minLociCompared)}};
+    decision.thresholdsChosen = summary.method;
+    decision.statusCounts = summaryCounts(summary);
+    decision.unsampledShare = summary.unsampledShare;
+    collectScores(assignment.offspring, decision);
+    if (std::isfinite(thresholds.minScore)) decision.scoreThreshold = thresholds.minScore;
+    return decision;
+}
+
+std::vector<SweepPoint> sweepDecisions(const Dataset& dataset, AssignmentParameters parameters,
+                                       std::int32_t first, std::int32_t last) {
+    std::vector<SweepPoint> sweep;
+    for (std::int32_t radius = first; radius <= last; ++radius) {
+        parameters.tolerance = radius;
+        sweep.push_back({radius, summaryCounts(assignParents(dataset, parameters).summary)});
+        if (radius == last) break;  // no overflow at the largest radius
+    }
+    return sweep;
 }
 
 RunOverview overviewOfDataset(const Dataset& dataset) {

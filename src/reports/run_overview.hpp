@@ -69,6 +69,15 @@ struct RunOverview {
     std::vector<SweepPoint> sweep;  // empty unless a sweep was asked for
 };
 
+// What the summary and the report show of a decision.
+DecisionOverview decisionOverview(const Assignment& assignment,
+                                  const AssignmentParameters& parameters);
+
+// The decision run at each radius from `first` to `last`, the other
+// parameters as given.
+std::vector<SweepPoint> sweepDecisions(const Dataset& dataset, AssignmentParameters parameters,
+                                       std::int32_t first, std::int32_t last);
+
 // The statistics part of the overview, from the data set alone.
 RunOverview overviewOfDataset(const Dataset& dataset);
 

@@ -193,12 +193,16 @@ void writeLegend(std::ostream& out, const PlotFrame& frame, const std::vector<Pl
     }
 }
 
+// The top of the value axis: the largest value, or 1 when all are 0, so that
+// an empty plot still has a readable scale.
 double largestValue(const std::vector<PlotSeries>& series) {
     double largest = 0;
     for (const PlotSeries& one : series) {
-        for (const double value : one.values) largest = std::max(largest, value);
+        for (const double value : one.values) {
+            if (std::isfinite(value)) largest = std::max(largest, value);
+        }
     }
-    return largest;
+    return largest > 0 ? largest : 1.0;
 }
 
 void writeBar(std::ostream& out, const PlotFrame& frame, const Style& style, double x, double width,
@@ -254,7 +258,7 @@ std::string escapeMarkup(std::string_view text) {
 void writeBarChart(std::ostream& out, const PlotFrame& frame,
                    const std::vector<std::string>& categories,
                    const std::vector<PlotSeries>& series) {
-    Layout layout{frame, {}, niceAxis(0, std::max(largestValue(series), 1e-9))};
+    Layout layout{frame, {}, niceAxis(0, largestValue(series))};
     const double groups = static_cast<double>(std::max<std::size_t>(1, categories.size()));
     layout.x = {0, groups, 1, 0};
     openSvg(out, frame);
@@ -301,7 +305,7 @@ void writeHistogram(std::ostream& out, const PlotFrame& frame,
         }
         counts.push_back(std::move(binned));
     }
-    Layout layout{frame, xAxis, niceAxis(0, std::max(largestValue(counts), 1.0))};
+    Layout layout{frame, xAxis, niceAxis(0, largestValue(counts))};
     openSvg(out, frame);
     writeYAxis(out, layout);
     const double binPixels = (layout.right() - layout.left()) / static_cast<double>(binCount);
@@ -359,7 +363,7 @@ void writeLinePlot(std::ostream& out, const PlotFrame& frame, const std::vector<
         low = std::min(low, value);
         high = std::max(high, value);
     }
-    Layout layout{frame, niceAxis(low, high), niceAxis(0, std::max(largestValue(series), 1e-9))};
+    Layout layout{frame, niceAxis(low, high), niceAxis(0, largestValue(series))};
     openSvg(out, frame);
     writeYAxis(out, layout);
     for (std::size_t s = 0; s < series.size(); ++s) {

@@ -77,6 +77,30 @@ TEST(StatisticsOptions, MarkersAloneAfterThePrompt) {
     EXPECT_EQ(withTablesAndReports({"m.tsv"}), directory.entries());
 }
 
+// The summary and the report show the run's decision, and the sweep when
+// asked for; the marker table then has mismatch rates.
+TEST(StatisticsOptions, SummaryAndReportShowTheDecisionAndTheSweep) {
+    const ScratchDirectory directory;
+    copyExample(directory);
+    const ProgramResult result =
+        runWith(directory, {"-r", "2", "--markers", "m.tsv", "--summary", "s.json", "--report",
+                            "r.html", "--sweep", "1..3"});
+    EXPECT_EQ(0, result.status) << result.err;
+    EXPECT_EQ(done, result.out);
+    const std::string summary = directory.read("s.json");
+    EXPECT_NE(std::string::npos, summary.find("\"decision\": {")) << summary;
+    EXPECT_NE(std::string::npos, summary.find("\"assigned\": 59")) << summary;
+    for (const char* radius : {"{\"radius\": 1,", "{\"radius\": 2,", "{\"radius\": 3,"}) {
+        EXPECT_NE(std::string::npos, summary.find(radius)) << radius;
+    }
+    EXPECT_EQ(std::string::npos, summary.find("{\"radius\": 4,"));
+    const std::string report = directory.read("r.html");
+    EXPECT_NE(std::string::npos, report.find("Radius sweep"));
+    EXPECT_NE(std::string::npos, report.find("Best and second-best pair score"));
+    // Son 15 mismatches his mother at L6 within 2 bp: 1 of the 49 trios typed there.
+    EXPECT_NE(std::string::npos, directory.read("m.tsv").find("\t0.7943\t0.0204\n"));
+}
+
 struct RejectedNames {
     const char* name;
     Args arguments;
@@ -93,7 +117,7 @@ TEST_P(StatisticsNames, AreRejectedBeforeTheRun) {
     const ScratchDirectory directory;
     copyExample(directory);
     const ProgramResult result = runWith(directory, c.arguments);
-    EXPECT_EQ(2, result.status);
+    EXPECT_EQ(1, result.status);
     EXPECT_EQ("", result.out);
     EXPECT_EQ("parentmatch: " + c.err + "\n", result.err);
     EXPECT_EQ((std::vector<std::string>{"parents.PAR", "sons.PRO"}), directory.entries());
@@ -111,7 +135,13 @@ INSTANTIATE_TEST_SUITE_P(
         RejectedNames{"TwiceTheSameFile",
                       {"--markers", "out", "--summary", "./out"},
                       "--summary and --markers name the same file"},
-        RejectedNames{"Empty", {"--summary="}, "--summary needs a file name"}),
+        RejectedNames{"Empty", {"--summary="}, "--summary needs a file name"},
+        RejectedNames{"OverThePedigree",
+                      {"--pedigree", "p.tsv", "--summary", "p.tsv"},
+                      "--summary and --pedigree name the same file"},
+        RejectedNames{"SweepWithNothingToShowIt",
+                      {"--sweep", "0..4", "--markers", "m.tsv"},
+                      "--sweep needs --summary or --report to show it"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The files are one set: when one cannot be written, none is left behind.
