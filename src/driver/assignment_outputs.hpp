@@ -4,6 +4,7 @@
 #include <parentmatch/parentmatch.hpp>
 #include <string>
 
+#include "driver/output_set.hpp"
 #include "driver/run_driver.hpp"
 
 namespace parentmatch {
@@ -18,10 +19,12 @@ std::optional<std::string> assignmentFileClash(const RunSettings& settings);
 AssignmentParameters assignmentParameters(const RunSettings& settings,
                                           const RunParameters& parameters);
 
-// Writes the pedigree and pairs files that `settings` name, with a summary of
-// the decision on `console.err`. False, after saying why on `console.err`,
-// when a file cannot be written.
-bool writeAssignmentOutputs(const RunSettings& settings, const Dataset& data,
-                            const Assignment& assignment, Console console);
+// Writes the pedigree and pairs files that `settings` name into `outputs`.
+void writeAssignmentOutputs(OutputSet& outputs, const RunSettings& settings, const Dataset& data,
+                            const Assignment& assignment);
+
+// The thresholds, counts per status and the estimated share of sons with a
+// parent not sampled, for the console.
+void writeAssignmentSummary(std::ostream& err, const AssignmentSummary& summary);
 
 }  // namespace parentmatch

@@ -72,9 +72,8 @@ std::optional<std::string> statisticsOutputsProblem(const StatisticsOutputs& out
     return std::nullopt;
 }
 
-std::vector<OutputFailure> writeStatisticsOutputs(const StatisticsOutputs& outputs,
-                                                  const Dataset& dataset, const StatisticsRun& run,
-                                                  PendingFiles& pending) {
+void writeStatisticsOutputs(OutputSet& set, const StatisticsOutputs& outputs,
+                            const Dataset& dataset, const StatisticsRun& run) {
     RunOverview overview = overviewOfDataset(dataset);
     overview.version = PARENTMATCH_VERSION;
     overview.radius = run.radius;
@@ -89,13 +88,11 @@ std::vector<OutputFailure> writeStatisticsOutputs(const StatisticsOutputs& outpu
     }
     overview.sweep = run.sweep;
 
-    OutputSet set(pending);
     if (outputs.markers) {
         writeMarkerTable(set.open(*outputs.markers), overview.markers, overview.mismatchRates);
     }
     if (outputs.summary) writeRunSummary(set.open(*outputs.summary), overview);
     if (outputs.report) writeHtmlReport(set.open(*outputs.report), overview);
-    return set.commit();
 }
 
 }  // namespace parentmatch

@@ -58,10 +58,9 @@ struct StatisticsRun {
     std::vector<SweepPoint> sweep;  // empty unless asked for
 };
 
-// Computes the statistics of `dataset` and writes every file asked for as one
-// set (see OutputSet). Returns the files that could not be written.
-std::vector<OutputFailure> writeStatisticsOutputs(const StatisticsOutputs& outputs,
-                                                  const Dataset& dataset, const StatisticsRun& run,
-                                                  PendingFiles& pending);
+// Computes the statistics of `dataset` and opens every file asked for in
+// `set`, which the caller commits with the run's other outputs.
+void writeStatisticsOutputs(OutputSet& set, const StatisticsOutputs& outputs,
+                            const Dataset& dataset, const StatisticsRun& run);
 
 }  // namespace parentmatch

@@ -144,7 +144,8 @@ INSTANTIATE_TEST_SUITE_P(
                       "--sweep needs --summary or --report to show it"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// The files are one set: when one cannot be written, none is left behind.
+// The files are one set with the reports: when one cannot be written, none
+// is replaced and no temporary is left.
 TEST(StatisticsOptions, AFileThatCannotBeWrittenLeavesNoneOfTheSet) {
     const ScratchDirectory directory;
     copyExample(directory);
@@ -152,7 +153,7 @@ TEST(StatisticsOptions, AFileThatCannotBeWrittenLeavesNoneOfTheSet) {
         directory, {"-r", "2", "--markers", "markers.tsv", "--report", "missing/report.html"});
     EXPECT_EQ(1, result.status);
     EXPECT_EQ("can not write missing/report.html output file\n", result.out);
-    EXPECT_EQ(withTablesAndReports({}), directory.entries());
+    EXPECT_EQ((std::vector<std::string>{"parents.PAR", "sons.PRO"}), directory.entries());
 }
 
 }  // namespace
