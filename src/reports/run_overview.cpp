@@ -19,15 +19,6 @@ void collectScores(std::span<const OffspringAssignment> assignments, DecisionOve
     }
 }
 
-namespace {
-
-StatusCounts summaryCounts(const AssignmentSummary& summary) {
-    return {summary.assigned, summary.ambiguous, summary.damOnly, summary.sireOnly,
-            summary.unassigned};
-}
-
-}  // namespace
-
 DecisionOverview decisionOverview(const Assignment& assignment,
                                   const AssignmentParameters& parameters) {
     const AssignmentSummary& summary = assignment.summary;
@@ -41,7 +32,7 @@ DecisionOverview decisionOverview(const Assignment& assignment,
                            {"max_mismatches", static_cast<double>(thresholds.maxMismatches)},
                            {"min_loci_compared", static_cast<double>(thresholds.minLociCompared)}};
     decision.thresholdsChosen = summary.method;
-    decision.statusCounts = summaryCounts(summary);
+    decision.statusCounts = countStatuses(assignment.offspring);
     decision.unsampledShare = summary.unsampledShare;
     collectScores(assignment.offspring, decision);
     if (std::isfinite(thresholds.minScore)) decision.scoreThreshold = thresholds.minScore;
@@ -53,7 +44,7 @@ std::vector<SweepPoint> sweepDecisions(const Dataset& dataset, AssignmentParamet
     std::vector<SweepPoint> sweep;
     for (std::int32_t radius = first; radius <= last; ++radius) {
         parameters.tolerance = radius;
-        sweep.push_back({radius, summaryCounts(assignParents(dataset, parameters).summary)});
+        sweep.push_back({radius, countStatuses(assignParents(dataset, parameters).offspring)});
         if (radius == last) break;  // no overflow at the largest radius
     }
     return sweep;
