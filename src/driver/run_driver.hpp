@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "driver/progress_display.hpp"
+#include "driver/statistics_outputs.hpp"
 
 namespace parentmatch {
 
@@ -31,6 +32,8 @@ struct RunSettings {
     unsigned threads = 0;  // 0: one per hardware thread
     // A progress line on `console.err` during the search.
     ProgressMode progress = ProgressMode::Never;
+    // Marker statistics, summary and report, when asked for.
+    StatisticsOutputs statistics;
     // One decision per son, written when a file is named.
     std::optional<std::string> pedigreeFile;
     std::optional<std::string> pairsFile;
