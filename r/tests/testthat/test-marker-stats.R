@@ -41,9 +41,12 @@ test_that("the marker table equals the program's for the shrimp data", {
   markers <- marker_stats(shrimp_parents(), penaeus_monodon$offspring, radius = 2)
   loci <- expected[expected$locus != "combined", ]
   expect_identical(paste0("L", 1:7), loci$locus)
-  columns <- setdiff(names(loci), "locus")
-  expect_equal(as.list(markers[columns]), as.list(loci[columns]), tolerance = 1e-4,
-               ignore_attr = TRUE)
+  # The program writes four decimals.
+  for (column in setdiff(names(loci), "locus")) {
+    expect_identical(is.na(markers[[column]]), is.na(loci[[column]]), label = column)
+    expect_lte(max(abs(markers[[column]] - loci[[column]]), 0, na.rm = TRUE), 5.1e-5,
+               label = column)
+  }
   combined <- expected[expected$locus == "combined", c("excl1", "excl2", "excl_pair")]
-  expect_equal(unname(attr(markers, "combined")), unname(unlist(combined)), tolerance = 1e-4)
+  expect_lte(max(abs(attr(markers, "combined") - unlist(combined))), 5.1e-5)
 })
