@@ -10,6 +10,7 @@
 #include "input/genotype_table.hpp"
 #include "matching/candidate_search.hpp"
 #include "matching/genotype.hpp"
+#include "matching/parent_panel.hpp"
 #include "reports/family_report.hpp"
 #include "reports/parent_report.hpp"
 #include "simulator.hpp"
@@ -130,6 +131,58 @@ BENCHMARK(BM_FindCandidateParents)
     ->Arg(4)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
+
+// One screen over one panel: arguments (screen: 0 blocks of 32, 1 bit-sliced;
+// radius; parents; loci; 1 for SNPs coded 1/2, else microsatellites), 256
+// sons. Sets the rule of slicedScreenPays.
+void BM_PanelScreen(benchmark::State& state) {
+    const bool sliced = state.range(0) == 1;
+    const auto radius = static_cast<std::int32_t>(state.range(1));
+    const auto parentCount = static_cast<int>(state.range(2));
+    const auto loci = static_cast<int>(state.range(3));
+    bench::SimulationSettings settings;
+    settings.seed = 42;
+    settings.mothers = 0;
+    settings.fathers = parentCount;
+    settings.sons = 256;
+    settings.loci = loci;
+    settings.unsampledMothers = 1.0;
+    settings.unsampledFathers = 0.05;
+    settings.missingRate = 0.01;
+    settings.errorRate = 0.01;
+    settings.snps = state.range(4) == 1;
+    const bench::SimulatedData data = bench::simulate(settings);
+    GenotypeTable parents = parseGenotypeTable(data.parents, "parents.PAR", -99, "#");
+    GenotypeTable sons = parseGenotypeTable(data.sons, "sons.PRO", -99, "#");
+    parents.setLocusCount(loci);
+    sons.setLocusCount(loci);
+    std::vector<Individual> records;
+    for (std::size_t i = 0; i < parents.rowCount(); ++i) {
+        records.push_back(individualFromRow(parents, i));
+    }
+    ParentPanel panel = makeParentPanel(records, static_cast<std::size_t>(loci), -99);
+    if (sliced) panel.sliced = makeSlicedScreen(panel, radius);
+    std::vector<PanelSon> prepared(sons.rowCount());
+    for (std::size_t i = 0; i < sons.rowCount(); ++i) {
+        preparePanelSon(panel, sonFromRow(sons, i).genotype.loci, -99, prepared[i]);
+    }
+    std::vector<std::size_t> matches(records.size());
+    for (auto _ : state) {
+        for (const PanelSon& son : prepared) {
+            benchmark::DoNotOptimize(findPanelMatches(panel, son, radius, matches.data()));
+        }
+    }
+    state.SetItemsProcessed(state.iterations() *
+                            static_cast<std::int64_t>(prepared.size() * records.size()));
+    // 1 where the run would choose the bit-sliced screen.
+    state.counters["chosen"] = slicedScreenPays(panel, radius) ? 1 : 0;
+}
+BENCHMARK(BM_PanelScreen)
+    ->ArgNames({"sliced", "radius", "parents", "loci", "snps"})
+    ->ArgsProduct({{0, 1}, {0, 2, 4, 8}, {1000, 8000}, {12}, {0}})
+    ->ArgsProduct({{0, 1}, {2, 12, 15}, {256, 1000}, {4}, {0}})
+    ->ArgsProduct({{0, 1}, {2, 8}, {1000}, {100, 200}, {0, 1}})
+    ->ArgsProduct({{0, 1}, {2}, {64, 128}, {12}, {0}});
 
 // Counts what is written and drops it, so the reports are timed without the disk.
 class CountingBuffer : public std::streambuf {

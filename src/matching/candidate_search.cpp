@@ -124,6 +124,9 @@ void findCandidateParents(GenotypeTable& parents, GenotypeTable& sons,
         if (usePanel) {
             candidates.panel =
                 makeParentPanel(candidates.records, valuesPerSon / 2, missingValueCode());
+            if (slicedScreenPays(candidates.panel, radius)) {
+                candidates.panel.sliced = makeSlicedScreen(candidates.panel, radius);
+            }
         }
         return candidates;
     };
