@@ -369,6 +369,18 @@ inline std::uint32_t slicedRow(const SlicedScreen& screen, std::size_t position,
     return none + 1 + static_cast<std::uint32_t>(found - begin);
 }
 
+// Each parent's loci side by side, for the exact distance of the few that pass.
+std::vector<ParentLocus> parentMajor(const ParentPanel& panel) {
+    std::vector<ParentLocus> loci(panel.parents * panel.loci);
+    for (std::size_t p = 0; p < panel.parents; ++p) {
+        for (std::size_t j = 0; j < panel.loci; ++j) {
+            const std::size_t at = placeOf(panel, p, j);
+            loci[p * panel.loci + j] = {panel.first[at], panel.second[at], panel.counts[at] != 0};
+        }
+    }
+    return loci;
+}
+
 // The mean over the loci of the chance that two alleles drawn from the
 // parents lie within `radius` of each other: how slowly a parent's sum grows.
 double meanCloseness(const ParentPanel& panel, std::int32_t radius) {
@@ -422,7 +434,7 @@ bool slicedScreenPays(const ParentPanel& panel, std::int32_t radius) {
     const std::size_t tableBytes =
         slicedRowCount(slicedValues(panel, radius)) * words * planes * sizeof(SliceWord);
     const std::size_t panelBytes = panel.first.size() * 3 * sizeof(std::int32_t);
-    return tableBytes <= 4 * panelBytes + (std::size_t{1} << 20);
+    return tableBytes <= 4 * panelBytes + (std::size_t{16} << 20);
 }
 
 SlicedScreen makeSlicedScreen(const ParentPanel& panel, std::int32_t radius) {
@@ -548,6 +560,7 @@ ParentPanel makeParentPanel(const std::vector<Individual>& parents, std::size_t 
                 panel.counts[i] != 0 ? std::uint16_t{0xffff} : std::uint16_t{0};
         }
     }
+    panel.byParent = parentMajor(panel);
     return panel;
 }
 
@@ -616,13 +629,13 @@ GenotypeDistance panelDistance(const ParentPanel& panel, const PanelSon& son, st
     // clamping at the end equals saturating at every step.
     std::int64_t smaller = 0;
     std::int64_t larger = 0;
-    const std::size_t base = (parent / panelBlock) * panel.loci * panelBlock + parent % panelBlock;
+    const ParentLocus* loci = panel.byParent.data() + parent * panel.loci;
     for (std::size_t j = 0; j < son.position.size(); ++j) {
-        const std::size_t at = base + son.position[j] * panelBlock;
-        if (panel.counts[at] == 0) continue;
+        const ParentLocus& locus = loci[son.position[j]];
+        if (!locus.counts) continue;
         const auto distance = [](std::int64_t a, std::int64_t b) { return a > b ? a - b : b - a; };
-        const std::int64_t p1 = panel.first[at];
-        const std::int64_t p2 = panel.second[at];
+        const std::int64_t p1 = locus.first;
+        const std::int64_t p2 = locus.second;
         const std::int64_t d1 = std::min(distance(son.first[j], p1), distance(son.first[j], p2));
         const std::int64_t d2 = std::min(distance(son.second[j], p1), distance(son.second[j], p2));
         smaller += std::min(d1, d2);

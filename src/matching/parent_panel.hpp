@@ -48,6 +48,13 @@ struct SlicedScreen {
     std::vector<SliceWord> padding;
 };
 
+// One parent's locus, in panel order; `counts` is false for a missing allele.
+struct ParentLocus {
+    std::int32_t first = 0;
+    std::int32_t second = 0;
+    bool counts = false;
+};
+
 struct ParentPanel {
     std::size_t parents = 0;
     std::size_t loci = 0;
@@ -69,6 +76,8 @@ struct ParentPanel {
     std::vector<std::int16_t> compactFirst;
     std::vector<std::int16_t> compactSecond;
     std::vector<std::uint16_t> compactCounts;
+    // [parent * loci + position in `order`]
+    std::vector<ParentLocus> byParent;
     SlicedScreen sliced;
 };
 
@@ -83,16 +92,15 @@ ParentPanel makeParentPanel(const std::vector<Individual>& parents, std::size_t 
 
 // The bit-sliced screen answers up to this radius. It is chosen for panels
 // of at least slicedParentsMinimum parents, and over more than
-// slicedManyLoci loci only where alleles are often close (SNPs): the
+// slicedManyLoci loci only where alleles are often close (SNPs), and while
+// its tables take at most 4 x the panel's alleles + 16 MiB: the
 // micro-benchmark BM_PanelScreen measured where it pays.
 inline constexpr std::int32_t slicedRadiusLimit = 15;
 inline constexpr std::size_t slicedParentsMinimum = 64;
 inline constexpr std::size_t slicedManyLoci = 64;
 inline constexpr double slicedClosenessMinimum = 0.5;
 
-// Whether the bit-sliced screen is worth building for this panel and radius:
-// a small radius, enough parents to fill its words, and tables of a size
-// comparable to the panel's.
+// Whether the bit-sliced screen is worth building for this panel and radius.
 bool slicedScreenPays(const ParentPanel& panel, std::int32_t radius);
 
 // The bit-sliced screen of the panel for `radius`, 0 to slicedRadiusLimit.
