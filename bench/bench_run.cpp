@@ -1,6 +1,6 @@
 // parentmatch-bench-run THREADS: the whole run of parentmatch in the current
 // directory, radius from standard input as usual, with the search on THREADS
-// threads (0: one per hardware thread). For benchmarks only.
+// threads (0: one per available core). For benchmarks only.
 #include <charconv>
 #include <cstring>
 #include <exception>

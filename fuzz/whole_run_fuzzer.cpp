@@ -3,8 +3,9 @@
 //   radius text "\n" parents text "\n@@\n" sons text
 // and inputs too big to finish quickly are skipped: every compatible pair is
 // a family, so the work grows with mothers x fathers x sons. Beside sanitizer
-// reports, the target checks the search's lists against the inclusion tests
-// and the families against the trio test.
+// reports, the target checks the search's lists against the inclusion tests,
+// both screens against the plain distance, and the families against the trio
+// test.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -19,6 +20,7 @@
 #include "input/genotype_table.hpp"
 #include "matching/candidate_search.hpp"
 #include "matching/genotype.hpp"
+#include "matching/parent_panel.hpp"
 #include "reports/family_report.hpp"
 #include "reports/parent_report.hpp"
 
@@ -74,6 +76,40 @@ void checkCandidateLists(const parentmatch::GenotypeTable& parents,
     require(expected[3] == filed(son.fathersSemiIncluded));
 }
 
+// Both screens of the panel, the bit-sliced one built whatever the panel's
+// size, report exactly the parents whose smaller distance sum is within the
+// radius.
+void checkScreens(const parentmatch::GenotypeTable& parents,
+                  const std::vector<parentmatch::SonRecord>& sons, std::int32_t radius) {
+    if (radius < 0 || radius > parentmatch::slicedRadiusLimit) return;
+    std::vector<parentmatch::Individual> records;
+    for (std::size_t i = 0; i < parents.rowCount(); ++i) {
+        records.push_back(parentmatch::individualFromRow(parents, i));
+    }
+    const auto loci = static_cast<std::size_t>(parents.locusCount());
+    const parentmatch::ParentPanel blocks =
+        parentmatch::makeParentPanel(records, loci, missingCode);
+    parentmatch::ParentPanel sliced = blocks;
+    sliced.sliced = parentmatch::makeSlicedScreen(sliced, radius);
+    std::vector<std::size_t> matches(records.size());
+    parentmatch::PanelSon prepared;
+    for (const parentmatch::SonRecord& son : sons) {
+        std::vector<std::size_t> expected;
+        for (std::size_t p = 0; p < records.size(); ++p) {
+            const auto distance =
+                parentmatch::genotypeDistance(son.genotype.loci, records[p].genotype.loci);
+            if (distance.first <= radius) expected.push_back(p);
+        }
+        for (const parentmatch::ParentPanel* panel : {&blocks, &sliced}) {
+            parentmatch::preparePanelSon(*panel, son.genotype.loci, missingCode, prepared);
+            const std::size_t found =
+                parentmatch::findPanelMatches(*panel, prepared, radius, matches.data());
+            require(std::vector<std::size_t>(
+                        matches.begin(), matches.begin() + static_cast<long>(found)) == expected);
+        }
+    }
+}
+
 // Every family is a compatible trio, and a son has one family per
 // compatible pair of his candidates.
 void checkFamilies(const std::vector<parentmatch::SonRecord>& sons,
@@ -126,6 +162,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         parentmatch::findCandidateParents(parents, sons, records, radius, 1);
         require(records.size() == sons.rowCount());
         for (const parentmatch::SonRecord& son : records) checkCandidateLists(parents, son);
+        checkScreens(parents, records, radius);
 
         std::ostringstream parentReport;
         parentmatch::writeParentReport(parentReport, records);

@@ -8,6 +8,7 @@
 #include <system_error>
 #include <thread>
 
+#include "base/available_cores.hpp"
 #include "driver/fatal_error.hpp"
 #include "matching/parent_panel.hpp"
 
@@ -168,7 +169,7 @@ void findCandidateParents(GenotypeTable& parents, GenotypeTable& sons,
         for (std::size_t s = b * sonsPerBlock; s < end; ++s) searchSon(s, scratch);
         if (sonsSearched) sonsSearched(end - b * sonsPerBlock);
     };
-    if (threads == 0) threads = std::max(1u, std::thread::hardware_concurrency());
+    if (threads == 0) threads = availableCores();
     const std::size_t workers = std::min<std::size_t>(threads, blocks);
     if (workers <= 1) {
         SearchScratch scratch = makeScratch();

@@ -14,7 +14,8 @@ namespace parentmatch {
 // the first sons row, and appends one SonRecord per sons row, in table order,
 // with every mother and father that passes an inclusion test filed in his four
 // lists. Throws FatalError on an empty table or a row of the wrong length.
-// `threads` 0 means one per hardware thread; the result is the same for any.
+// `threads` 0 means one per available core (availableCores); the result is
+// the same for any.
 // `sonsSearched`, when set, is told the number of sons of each finished block
 // of sons, from the thread that searched it.
 void findCandidateParents(GenotypeTable& parents, GenotypeTable& sons,

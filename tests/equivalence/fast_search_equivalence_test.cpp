@@ -17,6 +17,7 @@
 #include "input/genotype_table.hpp"
 #include "matching/candidate_search.hpp"
 #include "matching/genotype.hpp"
+#include "matching/parent_panel.hpp"
 #include "reports/family_report.hpp"
 #include "reports/parent_report.hpp"
 #include "simulator.hpp"
@@ -185,6 +186,9 @@ struct Scenario {
     std::vector<std::int32_t> radii;
     // Added to every allele size: 30000 leaves 16 bits, 2000000 leaves 2^20.
     std::int32_t alleleOffset = 0;
+    // The search is to choose the bit-sliced screen for both sexes at
+    // every radius up to this one (-1: not asked).
+    std::int32_t slicedUpTo = -1;
 };
 
 void PrintTo(const Scenario& s, std::ostream* out) { *out << s.name; }
@@ -284,6 +288,22 @@ TablesText scenarioTables(const Scenario& scenario) {
     return tables;
 }
 
+bench::SimulationSettings snps(bench::SimulationSettings settings) {
+    settings.snps = true;
+    return settings;
+}
+
+// Whether the search chooses the bit-sliced screen for the parents of one sex.
+bool slicedScreenChosen(const GenotypeTable& parents, bool mothers, std::int32_t radius) {
+    std::vector<Individual> chosen;
+    for (std::size_t p = 0; p < parents.rowCount(); ++p) {
+        Individual parent = individualFromRow(parents, p);
+        if ((parent.id < motherIdLimit) == mothers) chosen.push_back(std::move(parent));
+    }
+    const auto loci = static_cast<std::size_t>(parents.locusCount());
+    return slicedScreenPays(makeParentPanel(chosen, loci, missingCode), radius);
+}
+
 bench::SimulationSettings simulated(std::uint64_t seed, int mothers, int fathers, int sons,
                                     int loci, double missing, double errors, int alleles = 0) {
     bench::SimulationSettings s;
@@ -316,6 +336,10 @@ TEST_P(FastSearch, GivesTheRecordsFamiliesAndReportsOfTheLiteralRules) {
                          " threads");
             std::vector<SonRecord> records;
             findCandidateParents(parents, sons, records, radius, threads);
+            if (radius >= 0 && radius <= scenario.slicedUpTo) {
+                ASSERT_TRUE(slicedScreenChosen(parents, true, radius));
+                ASSERT_TRUE(slicedScreenChosen(parents, false, radius));
+            }
             ASSERT_EQ(expectedSons.size(), records.size());
             for (std::size_t s = 0; s < records.size(); ++s) {
                 ASSERT_EQ(expectedSons[s], records[s]) << "son " << s + 1;
@@ -359,7 +383,26 @@ INSTANTIATE_TEST_SUITE_P(
                  usualRadii},
         Scenario{"ValuesNearTheLimits", simulated(15, 21, 27, 60, 5, 0.05, 0.02), true, true,
                  extremeRadii},
-        Scenario{"OneLocus", simulated(16, 20, 20, 60, 1, 0.05, 0.02), true, false, extremeRadii}),
+        Scenario{"OneLocus", simulated(16, 20, 20, 60, 1, 0.05, 0.02), true, false, extremeRadii},
+        // Enough parents for the bit-sliced screen, which the search then chooses.
+        Scenario{"SlicedScreen", simulated(22, 290, 330, 60, 8, 0.03, 0.02), false, false,
+                 usualRadii, 0, 8},
+        Scenario{"SlicedScreenWithExtremes",
+                 simulated(23, 150, 170, 40, 6, 0.05, 0.02),
+                 true,
+                 true,
+                 {0, 2, 8, -1},
+                 0,
+                 8},
+        Scenario{"SlicedScreenOverSnps",
+                 snps(simulated(24, 80, 90, 30, 70, 0.02, 0.01)),
+                 false,
+                 false,
+                 {0, 1, 2, 4},
+                 0,
+                 4},
+        Scenario{"SlicedScreenBeyondSixteenBits", simulated(25, 200, 200, 40, 7, 0.05, 0.03), false,
+                 false, usualRadii, 2000000, 8}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The whole program, on its default number of threads, writes the model's bytes.
