@@ -89,8 +89,9 @@ void checkScreens(const parentmatch::GenotypeTable& parents,
     const auto loci = static_cast<std::size_t>(parents.locusCount());
     const parentmatch::ParentPanel blocks =
         parentmatch::makeParentPanel(records, loci, missingCode);
-    parentmatch::ParentPanel sliced = blocks;
-    sliced.sliced = parentmatch::makeSlicedScreen(sliced, radius);
+    parentmatch::ParentPanel withSlices = blocks;
+    withSlices.sliced = parentmatch::makeSlicedScreen(blocks, radius);
+    const parentmatch::ParentPanel& sliced = withSlices;
     std::vector<std::size_t> matches(records.size());
     parentmatch::PanelSon prepared;
     for (const parentmatch::SonRecord& son : sons) {

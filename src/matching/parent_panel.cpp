@@ -288,9 +288,13 @@ template <int... R>
 PARENTMATCH_INLINE std::size_t matchSlicedUpTo(const ParentPanel& panel, const PanelSon& son,
                                                std::size_t* matches,
                                                std::integer_sequence<int, R...>) {
+    // The copy for the screen's radius: one compiled per radius, so that
+    // its loops over planes and counter bits unroll.
     std::size_t found = 0;
-    ((panel.sliced.radius == R ? (found = matchSlicedAt<R>(panel, son, matches), true) : false) ||
-     ...);
+    const bool done =
+        ((panel.sliced.radius == R && (found = matchSlicedAt<R>(panel, son, matches), true)) ||
+         ...);
+    static_cast<void>(done);
     return found;
 }
 
