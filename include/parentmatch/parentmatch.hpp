@@ -333,4 +333,12 @@ void writeFamilyReport(std::ostream& familyTable, std::ostream& genotypes,
                        const AnalysisInput& input, const std::vector<Family>& families,
                        const RunParameters& parameters);
 
+// The same two files from the search's records: the families are assembled
+// son by son, blocks of sons on parameters.threads threads, and written in son
+// order, so no list of families is held; the bytes are those of the writer
+// above on assembleFamilies.
+void writeFamilyReportFromSearch(std::ostream& familyTable, std::ostream& genotypes,
+                                 const AnalysisInput& input, const std::vector<SonRecord>& sons,
+                                 const RunParameters& parameters);
+
 }  // namespace parentmatch

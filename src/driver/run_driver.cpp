@@ -52,10 +52,9 @@ std::vector<std::string> writeReports(const AnalysisInput& input,
     writeParentReport(parentReport, input, sons, parameters);
     close(parentReport, "Parent.out");
 
-    const std::vector<Family> families = assembleFamilies(input, sons, parameters);
     std::ofstream familyTable("Fam.out", std::ios::out | std::ios::trunc);
     std::ofstream genotypes("Famgenotypes.out", std::ios::out | std::ios::trunc);
-    writeFamilyReport(familyTable, genotypes, input, families, parameters);
+    writeFamilyReportFromSearch(familyTable, genotypes, input, sons, parameters);
     close(familyTable, "Fam.out");
     close(genotypes, "Famgenotypes.out");
     return failed;

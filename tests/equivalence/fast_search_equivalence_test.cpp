@@ -1,8 +1,8 @@
 // The prepared, vectorised and parallel search must give exactly what the
 // rules give when followed literally: the reference model measures every son
 // against every parent over all loci and assembles families with plain loops;
-// the program's records, families and report bytes must match it for one and
-// for four threads.
+// the program's records, families and report bytes (also as written straight
+// from the records) must match it for one and for four threads.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -228,6 +228,12 @@ TEST_P(FastSearch, GivesTheRecordsFamiliesAndReportsOfTheLiteralRules) {
             EXPECT_EQ(expectedReports.parents, reports.parents);
             EXPECT_EQ(expectedReports.families, reports.families);
             EXPECT_EQ(expectedReports.genotypes, reports.genotypes);
+            // Straight from the records, block by block on the threads.
+            std::ostringstream familyTable;
+            std::ostringstream genotypes;
+            writeFamilyReportFromSearch(familyTable, genotypes, input, records, parameters);
+            EXPECT_EQ(expectedReports.families, familyTable.str());
+            EXPECT_EQ(expectedReports.genotypes, genotypes.str());
         }
     }
 }
