@@ -4,7 +4,9 @@
 // and inputs too big to finish quickly are skipped: every compatible pair is
 // a family, so the work grows with mothers x fathers x sons. Beside sanitizer
 // reports, the target checks the search's lists and the families against the
-// reference model, and both screens of the search against the plain distance.
+// reference model, both screens of the search against the plain distance, and
+// the family report written straight from the records against the one written
+// from the families.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -105,6 +107,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::ostringstream genotypes;
         parentmatch::writeFamilyReport(familyTable, genotypes, analysis, families, parameters);
         require(parentReport.good() && familyTable.good() && genotypes.good());
+        std::ostringstream streamedTable;
+        std::ostringstream streamedGenotypes;
+        parentmatch::writeFamilyReportFromSearch(streamedTable, streamedGenotypes, analysis,
+                                                 records, parameters);
+        require(streamedTable.str() == familyTable.str() &&
+                streamedGenotypes.str() == genotypes.str());
     } catch (const parentmatch::FatalError& error) {
         require(error.what()[0] != '\0');
     }

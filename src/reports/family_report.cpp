@@ -3,9 +3,10 @@
 #include <charconv>
 #include <cstdint>
 #include <exception>
+#include <memory>
 #include <parentmatch/parentmatch.hpp>
 #include <span>
-#include <sstream>
+#include <streambuf>
 #include <string>
 #include <system_error>
 #include <thread>
@@ -171,6 +172,34 @@ void inParallel(std::size_t tasks, unsigned threads, const Task& task) {
     if (failure) std::rethrow_exception(failure);
 }
 
+// Collects what a block writes, keeping its room from block to block.
+class BlockBuffer : public std::streambuf {
+  public:
+    std::string text;
+
+  protected:
+    std::streamsize xsputn(const char* data, std::streamsize n) override {
+        text.append(data, static_cast<std::size_t>(n));
+        return n;
+    }
+    int_type overflow(int_type c) override {
+        if (!traits_type::eq_int_type(c, traits_type::eof())) {
+            text.push_back(traits_type::to_char_type(c));
+        }
+        return traits_type::not_eof(c);
+    }
+};
+
+// One formatting slot: both files' text of one block, reused round after round.
+struct BlockText {
+    BlockBuffer tableBuffer;
+    BlockBuffer genotypeBuffer;
+    std::ostream tableStream{&tableBuffer};
+    std::ostream genotypeStream{&genotypeBuffer};
+    TextWriter table{tableStream};
+    TextWriter genotypes{genotypeStream};
+};
+
 // Blocks of consecutive sons, each of at most 64 sons and, unless it is one
 // son, at most 2^16 candidate pairs: what one thread formats at a time.
 std::vector<std::size_t> sonBlockStarts(const std::vector<SonRecord>& sons) {
@@ -239,26 +268,30 @@ void writeFamilyReportFromSearch(std::ostream& familyStream, std::ostream& genot
 
     // Then rounds of two blocks per thread, each formatted into its own
     // buffers and written in son order.
-    struct BlockText {
-        std::ostringstream table;
-        std::ostringstream genotypes;
-    };
-    const std::size_t round = 2 * static_cast<std::size_t>(threads);
+    const std::size_t round = std::min(2 * static_cast<std::size_t>(threads), blocks);
+    std::vector<std::unique_ptr<BlockText>> texts;
+    for (std::size_t i = 0; i < round; ++i) texts.push_back(std::make_unique<BlockText>());
     for (std::size_t first = 0; first < blocks; first += round) {
         const std::size_t count = std::min(round, blocks - first);
-        std::vector<BlockText> texts(count);
         inParallel(count, threads, [&](std::size_t i) {
             const std::size_t b = first + i;
-            TextWriter table(texts[i].table);
-            TextWriter genotypes(texts[i].genotypes);
+            BlockText& text = *texts[i];
             SonFamilyWriter writer(input);
             for (std::size_t s = starts[b]; s < starts[b + 1]; ++s) {
-                writer.write(table, genotypes, familiesOf(input, sons[s], spreads, parameters));
+                writer.write(text.table, text.genotypes,
+                             familiesOf(input, sons[s], spreads, parameters));
             }
+            text.table.flush();
+            text.genotypes.flush();
         });
-        for (BlockText& text : texts) {
-            familyStream << text.table.view();
-            genotypeStream << text.genotypes.view();
+        for (std::size_t i = 0; i < count; ++i) {
+            BlockText& text = *texts[i];
+            familyStream.write(text.tableBuffer.text.data(),
+                               static_cast<std::streamsize>(text.tableBuffer.text.size()));
+            genotypeStream.write(text.genotypeBuffer.text.data(),
+                                 static_cast<std::streamsize>(text.genotypeBuffer.text.size()));
+            text.tableBuffer.text.clear();
+            text.genotypeBuffer.text.clear();
         }
     }
     familyStream.flush();
