@@ -154,6 +154,54 @@ struct AssignmentParameters {
     unsigned threads = 1;  // 0: one per available core
 };
 
+// The limits a decision is held to. The scores are log10 likelihood ratios of
+// "this pair (parent) begat the offspring" against "unrelated to it".
+struct AssignmentThresholds {
+    double minScore = 0;               // the best pair's score needed for any pair decision
+    double minDelta = 0;               // the gap to the second pair needed to assign
+    double minSingleScore = 0;         // a lone parent's score needed for dam-only or sire-only
+    std::int32_t maxMismatches = 0;    // pairs and parents with more are not weighed
+    std::int32_t minLociCompared = 0;  // fewer compared loci: not assigned
+};
+
+struct AssignmentSummary {
+    AssignmentThresholds thresholds;
+    std::string method;  // how the thresholds were chosen, for the user
+    std::size_t assigned = 0;
+    std::size_t ambiguous = 0;
+    std::size_t damOnly = 0;
+    std::size_t sireOnly = 0;
+    std::size_t unassigned = 0;
+    // Estimated share of offspring with at least one parent not among the candidates.
+    double unsampledShare = 0;
+    // Per-allele typing error rate and per-locus share of sizing deviations
+    // seen in the confident pairs, which the simulation reproduces.
+    double typingErrorRate = 0;
+    double deviationRate = 0;
+    std::size_t simulatedOffspring = 0;
+    // The expected shares of wrong and correct decisions among all offspring at
+    // the chosen thresholds and the estimated unsampled share.
+    double expectedWrongShare = 0;
+    double expectedCorrectShare = 0;
+};
+
+struct Assignment {
+    std::vector<OffspringAssignment> offspring;  // in the data set's order
+    AssignmentSummary summary;
+};
+
+// One decision per offspring. Parents of unknown sex are tried as dam and as
+// sire, never with themselves. The same result for any thread count. Throws
+// Error for parameters out of range (negative mismatches, an error rate
+// outside (0, 1)); a negative tolerance explains no allele.
+Assignment assignParents(const Dataset& data, const AssignmentParameters& parameters);
+
+// Tab-separated, a header line, one row per offspring in order; "NA" where
+// nothing applies.
+void writePedigreeTable(std::ostream& out, const Dataset& data, const Assignment& assignment);
+// Every ranked pair of every offspring, best first, with the same columns.
+void writePairsTable(std::ostream& out, const Dataset& data, const Assignment& assignment);
+
 // ---------------------------------------------------------------------------
 // The candidate search and its three reports (Parent.out, Fam.out,
 // Famgenotypes.out) on the two integer tables parents.PAR and sons.PRO
@@ -184,6 +232,31 @@ struct RunParameters {
     unsigned threads = 0;  // 0: one per available core (CPU affinity); results never depend on it
 };
 
+// Values that the table rules accept but read otherwise than written.
+enum class LenientReading : std::uint8_t {
+    TrailingText,   // "304.6" read as 304
+    NegativeValue,  // read as unusable, with the value after it
+};
+
+// One such value, for a warning.
+struct ValueNote {
+    LenientReading kind;
+    std::uint64_t line;
+    std::string text;  // as written, escaped and shortened for a console line
+    std::int32_t readAs;
+    bool nextValueToo;  // NegativeValue: a value after it on the line was read as unusable
+};
+
+// The notes a warning shows per kind; the rest are only counted.
+inline constexpr std::size_t notesShownPerKind = 10;
+
+// The first `notesShownPerKind` notes of each kind of a table, in file order,
+// and how many there were of each (indexed by LenientReading).
+struct ReadingNotes {
+    std::vector<ValueNote> shown;
+    std::uint64_t counts[2] = {0, 0};
+};
+
 // The integer rows of one table file as read, one missing-data bit per row,
 // the file line of each row. Rows are stored back to back and may differ in
 // length; checkTables decides whether they can be analysed.
@@ -208,6 +281,10 @@ class GenotypeTable {
 
     void appendRow(std::span<const std::int32_t> values, bool hasMissing, std::uint64_t line);
 
+    // What the lenient reading of the data lines did.
+    const ReadingNotes& notes() const { return notes_; }
+    ReadingNotes& notes() { return notes_; }
+
   private:
     std::string fileName_;
     std::string commentMarker_;
@@ -215,6 +292,7 @@ class GenotypeTable {
     std::vector<std::int32_t> values_;
     std::vector<std::size_t> rowEnds_;
     std::vector<std::uint64_t> lineNumbers_;
+    ReadingNotes notes_;
 };
 
 // Builds a table from the contents of a table file, named `fileName` in

@@ -1,5 +1,6 @@
 #include "driver/command_line.hpp"
 
+#include <charconv>
 #include <cstdint>
 #include <filesystem>
 #include <limits>
@@ -12,7 +13,19 @@ namespace parentmatch {
 
 namespace {
 
-enum class Option { Radius, Directory, Threads, Progress, NoProgress, Help, Version };
+enum class Option {
+    Radius,
+    Directory,
+    Threads,
+    Progress,
+    NoProgress,
+    Pedigree,
+    Pairs,
+    ErrorRate,
+    MaxMismatches,
+    Help,
+    Version
+};
 
 struct KnownOption {
     char shortName;  // '\0': long form only
@@ -27,6 +40,10 @@ constexpr KnownOption knownOptions[] = {
     {'j', "threads", Option::Threads, true},
     {'\0', "progress", Option::Progress, false},
     {'\0', "no-progress", Option::NoProgress, false},
+    {'\0', "pedigree", Option::Pedigree, true},
+    {'\0', "pairs", Option::Pairs, true},
+    {'\0', "error-rate", Option::ErrorRate, true},
+    {'\0', "max-mismatches", Option::MaxMismatches, true},
     {'h', "help", Option::Help, false},
     {'V', "version", Option::Version, false},
 };
@@ -63,6 +80,17 @@ std::optional<std::int64_t> wholeNumber(std::string_view text, std::int64_t low,
     }
     const std::int64_t value = negative ? -magnitude : magnitude;
     if (value < low || value > high) return std::nullopt;
+    return value;
+}
+
+// A plain decimal fraction strictly between 0 and 1, such as 0.01.
+std::optional<double> openUnitFraction(std::string_view text) {
+    double value = 0;
+    const auto [end, error] =
+        std::from_chars(text.data(), text.data() + text.size(), value, std::chars_format::fixed);
+    if (text.empty() || error != std::errc() || end != text.data() + text.size())
+        return std::nullopt;
+    if (!(value > 0 && value < 1)) return std::nullopt;
     return value;
 }
 
@@ -164,6 +192,31 @@ std::optional<std::string> applyOption(const WrittenOption& option, CommandLine&
         case Option::NoProgress:
             line.settings.progress = ProgressMode::Never;
             break;
+        case Option::Pedigree:
+        case Option::Pairs:
+            if (option.value->empty()) {
+                return "option " + singleQuoted(option.written) + " needs a file name";
+            }
+            (option.known->option == Option::Pedigree ? line.settings.pedigreeFile
+                                                      : line.settings.pairsFile) =
+                std::string(*option.value);
+            break;
+        case Option::ErrorRate: {
+            const auto rate = openUnitFraction(*option.value);
+            if (!rate)
+                return invalidValue(*option.value, option.written, "a number between 0 and 1");
+            line.settings.errorRate = *rate;
+            break;
+        }
+        case Option::MaxMismatches: {
+            const auto most = wholeNumber(*option.value, 0, int32Max);
+            if (!most) {
+                return invalidValue(*option.value, option.written,
+                                    "a whole number from 0 to 2147483647");
+            }
+            line.settings.maxMismatches = static_cast<std::int32_t>(*most);
+            break;
+        }
         case Option::Help:
             line.action = CommandLine::Action::ShowHelp;
             break;
@@ -216,6 +269,14 @@ std::string usageText() {
            "      --progress       show the progress of the search on standard error\n"
            "      --no-progress    do not show it (default: shown on a terminal once the\n"
            "                       search has taken a second)\n"
+           "      --pedigree FILE  also decide the parents of every son and write the\n"
+           "                       pedigree, one row per son, to FILE (tab-separated)\n"
+           "      --pairs FILE     also write the best-ranked pairs of every son to FILE\n"
+           "      --error-rate E   the share of wrong assignments the thresholds aim at\n"
+           "                       (default 0.01)\n"
+           "      --max-mismatches K  assign no pair or parent with more than K\n"
+           "                       mismatching loci (default: a sixth of the loci, at\n"
+           "                       least 2)\n"
            "  -h, --help           show this help and exit\n"
            "  -V, --version        show the version and exit\n"
            "\n"
@@ -226,8 +287,8 @@ std::string usageText() {
 
 std::string versionText() { return std::string("parentmatch ") + PARENTMATCH_VERSION + "\n"; }
 
-int runCommandLine(const std::vector<std::string>& arguments, Console console,
-                   bool errorIsTerminal) {
+int runCommandLine(const std::vector<std::string>& arguments, Console console, bool errorIsTerminal,
+                   PendingFiles& pending) {
     const CommandLine line = parseCommandLine(arguments);
     switch (line.action) {
         case CommandLine::Action::Reject:
@@ -257,7 +318,7 @@ int runCommandLine(const std::vector<std::string>& arguments, Console console,
     if (settings.progress == ProgressMode::WhenSlow && !errorIsTerminal) {
         settings.progress = ProgressMode::Never;
     }
-    return runDriver(settings, console);
+    return runDriver(settings, console, pending);
 }
 
 }  // namespace parentmatch
