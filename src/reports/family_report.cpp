@@ -190,8 +190,11 @@ class BlockBuffer : public std::streambuf {
     }
 };
 
-// One formatting slot: both files' text of one block, reused round after round.
+// One formatting slot: both files' text of one block and the parents' entries
+// formatted so far, reused round after round.
 struct BlockText {
+    explicit BlockText(const AnalysisInput& input) : writer(input) {}
+    SonFamilyWriter writer;
     BlockBuffer tableBuffer;
     BlockBuffer genotypeBuffer;
     std::ostream tableStream{&tableBuffer};
@@ -270,16 +273,15 @@ void writeFamilyReportFromSearch(std::ostream& familyStream, std::ostream& genot
     // buffers and written in son order.
     const std::size_t round = std::min(2 * static_cast<std::size_t>(threads), blocks);
     std::vector<std::unique_ptr<BlockText>> texts;
-    for (std::size_t i = 0; i < round; ++i) texts.push_back(std::make_unique<BlockText>());
+    for (std::size_t i = 0; i < round; ++i) texts.push_back(std::make_unique<BlockText>(input));
     for (std::size_t first = 0; first < blocks; first += round) {
         const std::size_t count = std::min(round, blocks - first);
         inParallel(count, threads, [&](std::size_t i) {
             const std::size_t b = first + i;
             BlockText& text = *texts[i];
-            SonFamilyWriter writer(input);
             for (std::size_t s = starts[b]; s < starts[b + 1]; ++s) {
-                writer.write(text.table, text.genotypes,
-                             familiesOf(input, sons[s], spreads, parameters));
+                text.writer.write(text.table, text.genotypes,
+                                  familiesOf(input, sons[s], spreads, parameters));
             }
             text.table.flush();
             text.genotypes.flush();
