@@ -36,13 +36,13 @@ Rcpp::List legacyReports(std::string parentsPath, std::string sonsPath, int radi
         const std::vector<SonRecord> records =
             findCandidateParents(input, parameters, interruptCheck());
         Rcpp::checkUserInterrupt();
-        const std::vector<Family> families = assembleFamilies(input, records, parameters);
 
         std::ostringstream parentReport;
         std::ostringstream familyTable;
         std::ostringstream genotypes;
         writeParentReport(parentReport, input, records, parameters);
-        writeFamilyReport(familyTable, genotypes, input, families, parameters);
+        // As the program does: families assembled while written, never all held.
+        writeFamilyReportFromSearch(familyTable, genotypes, input, records, parameters);
         return Rcpp::List::create(
             Rcpp::Named("reports") = namedTexts({{"Parent.out", parentReport.str()},
                                                  {"Fam.out", familyTable.str()},
