@@ -2,7 +2,10 @@
 
 #include <cstdint>
 #include <istream>
+#include <optional>
 #include <ostream>
+#include <string>
+#include <vector>
 
 #include "driver/progress_display.hpp"
 
@@ -15,6 +18,21 @@ inline constexpr const char* radiusPrompt = "Input the radius value (0, 2, 4, 6,
 // 0 when no number can be read. Reads nothing past the number.
 std::int32_t readRadius(std::istream& in);
 
+// Named input instead of the two legacy tables, and the conversion of legacy
+// tables into named files.
+struct NamedSettings {
+    std::optional<std::string> parentsFile;
+    std::optional<std::string> offspringFile;
+    // Replaces the default missing codes when given.
+    std::optional<std::vector<std::string>> missingCodes;
+    // Directory whose legacy tables --convert-to-named turns into named files.
+    std::optional<std::string> convertDirectory;
+    // Locus names for the converted files; L1, L2, ... when empty.
+    std::vector<std::string> locusNames;
+
+    bool namedInput() const { return parentsFile.has_value(); }
+};
+
 struct RunSettings {
     // Prompt for the radius and read it from `console.in` unless it is given.
     bool radiusGiven = false;
@@ -22,6 +40,7 @@ struct RunSettings {
     unsigned threads = 0;  // 0: one per hardware thread
     // A progress line on `console.err` during the search.
     ProgressMode progress = ProgressMode::Never;
+    NamedSettings named;
 };
 
 struct Console {
