@@ -207,6 +207,14 @@ std::optional<Dataset> readNamedInput(const NamedSettings& named, Console consol
     }
 }
 
+int runNamedDriver(const RunSettings& settings, std::int32_t radius, Console console) {
+    (void)radius;
+    const std::optional<Dataset> data = readNamedInput(settings.named, console);
+    if (!data) return 1;
+    console.err << "parentmatch: the search on named input is not in this build yet\n";
+    return 1;
+}
+
 int convertToNamed(const NamedSettings& named, Console console) {
     const fs::path directory = *named.convertDirectory;
     const fs::path parentsPath = directory / "parents.csv";

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "driver/fatal_error.hpp"
+#include "driver/named_inputs.hpp"
 #include "families/family.hpp"
 #include "input/genotype_table.hpp"
 #include "matching/candidate_search.hpp"
@@ -59,6 +60,7 @@ int runDriver(const RunSettings& settings, Console console) {
         console.out.flush();
         radius = readRadius(console.in);
     }
+    if (settings.named.namedInput()) return runNamedDriver(settings, radius, console);
 
     std::vector<SonRecord> sons;
     try {

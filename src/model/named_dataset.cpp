@@ -32,9 +32,11 @@ std::string lineOf(const NamedTable& table, std::size_t individual) {
 }
 
 // A cell as a comma-separated file needs it: quoted when it holds a comma, a
-// quote, a line break, blanks at either end or starts a comment.
+// quote, a line break, another delimiter (which could win the detection),
+// blanks at either end or starts a comment.
 void writeCell(std::ostream& out, std::string_view text) {
-    const bool plain = !text.empty() && text.find_first_of(",\"\r\n") == std::string_view::npos &&
+    const bool plain = !text.empty() &&
+                       text.find_first_of(",;\t\"\r\n") == std::string_view::npos &&
                        text.front() != ' ' && text.front() != '\t' && text.back() != ' ' &&
                        text.back() != '\t' && text.front() != '#';
     if (plain) {
