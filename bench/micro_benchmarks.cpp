@@ -3,27 +3,25 @@
 #include <benchmark/benchmark.h>
 
 #include <ostream>
+#include <parentmatch/parentmatch.hpp>
 #include <streambuf>
 #include <vector>
 
-#include "families/family.hpp"
-#include "input/genotype_table.hpp"
-#include "matching/candidate_search.hpp"
 #include "matching/genotype.hpp"
-#include "reports/family_report.hpp"
-#include "reports/parent_report.hpp"
 #include "simulator.hpp"
 
 namespace {
 
 using namespace parentmatch;
 
-struct Data {
-    GenotypeTable parents;
-    GenotypeTable sons;
-};
+RunParameters withRadius(std::int32_t radius, unsigned threads = 1) {
+    RunParameters parameters;
+    parameters.radius = radius;
+    parameters.threads = threads;
+    return parameters;
+}
 
-Data simulatedTables(int mothers, int fathers, int sons, int loci) {
+AnalysisInput simulatedInput(int mothers, int fathers, int sons, int loci) {
     bench::SimulationSettings settings;
     settings.seed = 42;
     settings.mothers = mothers;
@@ -34,95 +32,41 @@ Data simulatedTables(int mothers, int fathers, int sons, int loci) {
     settings.missingRate = 0.01;
     settings.errorRate = 0.01;
     const bench::SimulatedData data = bench::simulate(settings);
-    setMissingValueCode(-99);
-    Data tables{parseGenotypeTable(data.parents, "parents.PAR", -99, "#"),
-                parseGenotypeTable(data.sons, "sons.PRO", -99, "#")};
-    tables.parents.setLocusCount(loci);
-    tables.sons.setLocusCount(loci);
-    return tables;
-}
-
-struct Pairs {
-    std::vector<SonRecord> sons;
-    std::vector<Individual> parents;
-};
-
-Pairs simulatedRecords(std::int32_t radius) {
-    const Data data = simulatedTables(500, 500, 64, 12);
-    Pairs pairs;
-    for (std::size_t i = 0; i < data.sons.rowCount(); ++i) {
-        SonRecord son = sonFromRow(data.sons, i);
-        son.genotype.radius = makeLocus(radius, radius);
-        pairs.sons.push_back(std::move(son));
-    }
-    for (std::size_t i = 0; i < data.parents.rowCount(); ++i) {
-        pairs.parents.push_back(individualFromRow(data.parents, i));
-    }
-    return pairs;
+    const RunParameters parameters;
+    return legacyAnalysisInput(
+        checkTables(parseGenotypeTable(data.parents, "parents.PAR", parameters),
+                    parseGenotypeTable(data.sons, "sons.PRO", parameters)),
+        parameters);
 }
 
 void BM_GenotypeDistance(benchmark::State& state) {
-    const Pairs pairs = simulatedRecords(2);
+    const AnalysisInput input = simulatedInput(500, 500, 64, 12);
+    const std::size_t sons = input.tables.sons().rowCount();
+    const std::size_t parents = input.tables.parents().rowCount();
     for (auto _ : state) {
-        for (const SonRecord& son : pairs.sons) {
-            for (const Individual& parent : pairs.parents) {
-                benchmark::DoNotOptimize(genotypeDistance(son.genotype.loci, parent.genotype.loci));
+        for (std::size_t s = 0; s < sons; ++s) {
+            for (std::size_t p = 0; p < parents; ++p) {
+                benchmark::DoNotOptimize(genotypeDistance(input.tables.sonAlleles(s),
+                                                          input.tables.parentAlleles(p), -99));
             }
         }
     }
-    state.SetItemsProcessed(state.iterations() *
-                            static_cast<std::int64_t>(pairs.sons.size() * pairs.parents.size()));
+    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(sons * parents));
 }
 BENCHMARK(BM_GenotypeDistance);
-
-void BM_InclusionTests(benchmark::State& state) {
-    const Pairs pairs = simulatedRecords(2);
-    for (auto _ : state) {
-        for (const SonRecord& son : pairs.sons) {
-            for (const Individual& parent : pairs.parents) {
-                bool totalMatch = false;
-                const bool included = son.genotype.isIncluded(parent.genotype.loci);
-                benchmark::DoNotOptimize(
-                    included || son.genotype.isSemiIncluded(parent.genotype.loci, totalMatch));
-            }
-        }
-    }
-    state.SetItemsProcessed(state.iterations() *
-                            static_cast<std::int64_t>(pairs.sons.size() * pairs.parents.size()));
-}
-BENCHMARK(BM_InclusionTests);
-
-void BM_IsTrioCompatible(benchmark::State& state) {
-    const Pairs pairs = simulatedRecords(static_cast<std::int32_t>(state.range(0)));
-    const std::size_t half = pairs.parents.size() / 2;
-    std::int64_t trios = 0;
-    for (auto _ : state) {
-        for (const SonRecord& son : pairs.sons) {
-            for (std::size_t m = 0; m < 32; ++m) {
-                for (std::size_t f = half; f < half + 32; ++f) {
-                    benchmark::DoNotOptimize(
-                        isTrioCompatible(son, pairs.parents[m], pairs.parents[f]));
-                    ++trios;
-                }
-            }
-        }
-    }
-    state.SetItemsProcessed(trios);
-}
-BENCHMARK(BM_IsTrioCompatible)->Arg(2)->Arg(1000000);
 
 // The whole search: S1's tables (1,000 mothers, 1,000 fathers, 20,000 sons,
 // 12 loci) at radius 2 on the given number of threads.
 void BM_FindCandidateParents(benchmark::State& state) {
-    Data data = simulatedTables(1000, 1000, 20000, 12);
-    const auto threads = static_cast<unsigned>(state.range(0));
+    const AnalysisInput input = simulatedInput(1000, 1000, 20000, 12);
+    const RunParameters parameters = withRadius(2, static_cast<unsigned>(state.range(0)));
     for (auto _ : state) {
-        std::vector<SonRecord> records;
-        findCandidateParents(data.parents, data.sons, records, 2, threads);
+        const std::vector<SonRecord> records = findCandidateParents(input, parameters);
         benchmark::DoNotOptimize(records.data());
     }
-    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(data.parents.rowCount() *
-                                                                           data.sons.rowCount()));
+    state.SetItemsProcessed(state.iterations() *
+                            static_cast<std::int64_t>(input.tables.parents().rowCount() *
+                                                      input.tables.sons().rowCount()));
 }
 BENCHMARK(BM_FindCandidateParents)
     ->Arg(1)
@@ -150,26 +94,22 @@ class CountingBuffer : public std::streambuf {
 // S3's shape (300 mothers, 300 fathers, 3 loci, radius 8) with 200 sons:
 // families and both reports, timed apart.
 struct FamilyHeavy {
+    AnalysisInput input;
     std::vector<SonRecord> sons;
     std::vector<Family> families;
 };
 
-const FamilyHeavy& familyHeavy() {
-    static const FamilyHeavy data = [] {
-        FamilyHeavy built;
-        Data tables = simulatedTables(300, 300, 200, 3);
-        findCandidateParents(tables.parents, tables.sons, built.sons, 8, 1);
-        assembleFamilies(built.sons, built.families);
-        return built;
-    }();
-    return data;
+FamilyHeavy familyHeavy() {
+    FamilyHeavy built{simulatedInput(300, 300, 200, 3), {}, {}};
+    built.sons = findCandidateParents(built.input, withRadius(8));
+    built.families = assembleFamilies(built.input, built.sons, withRadius(8));
+    return built;
 }
 
 void BM_AssembleFamilies(benchmark::State& state) {
-    const FamilyHeavy& data = familyHeavy();
+    const FamilyHeavy data = familyHeavy();
     for (auto _ : state) {
-        std::vector<Family> families;
-        assembleFamilies(data.sons, families);
+        const std::vector<Family> families = assembleFamilies(data.input, data.sons, withRadius(8));
         benchmark::DoNotOptimize(families.data());
     }
     state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(data.families.size()));
@@ -177,7 +117,7 @@ void BM_AssembleFamilies(benchmark::State& state) {
 BENCHMARK(BM_AssembleFamilies)->Unit(benchmark::kMillisecond);
 
 void BM_ReportWriting(benchmark::State& state) {
-    const FamilyHeavy& data = familyHeavy();
+    const FamilyHeavy data = familyHeavy();
     std::int64_t bytes = 0;
     for (auto _ : state) {
         CountingBuffer parentBuffer;
@@ -186,8 +126,8 @@ void BM_ReportWriting(benchmark::State& state) {
         std::ostream parentReport(&parentBuffer);
         std::ostream familyTable(&tableBuffer);
         std::ostream genotypes(&genotypeBuffer);
-        writeParentReport(parentReport, data.sons);
-        writeFamilyReport(familyTable, genotypes, data.families);
+        writeParentReport(parentReport, data.input, data.sons, withRadius(8));
+        writeFamilyReport(familyTable, genotypes, data.input, data.families, withRadius(8));
         bytes += parentBuffer.count + tableBuffer.count + genotypeBuffer.count;
     }
     state.SetBytesProcessed(bytes);

@@ -3,99 +3,31 @@
 //   radius text "\n" parents text "\n@@\n" sons text
 // and inputs too big to finish quickly are skipped: every compatible pair is
 // a family, so the work grows with mothers x fathers x sons. Beside sanitizer
-// reports, the target checks the search's lists against the inclusion tests
-// and the families against the trio test.
+// reports, the target checks the search's lists and the families against the
+// reference model.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <parentmatch/parentmatch.hpp>
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
-#include "driver/fatal_error.hpp"
+#include "base/fatal_error.hpp"
 #include "driver/run_driver.hpp"
-#include "families/family.hpp"
-#include "input/genotype_table.hpp"
-#include "matching/candidate_search.hpp"
-#include "matching/genotype.hpp"
-#include "reports/family_report.hpp"
-#include "reports/parent_report.hpp"
+#include "support/reference_model.hpp"
 
 namespace {
 
 constexpr std::size_t maxInputSize = 8192;
 constexpr std::size_t maxRows = 32;
 constexpr std::int32_t maxRadius = 1'000'000;
-constexpr std::int32_t missingCode = -99;
 constexpr std::string_view tableSeparator = "\n@@\n";
 
 void require(bool condition) {
     if (!condition) std::abort();
-}
-
-// What the reports read of a filed candidate.
-struct Filed {
-    std::int32_t id;
-    bool included;
-    bool semiIncluded;
-    bool totalMatch;
-    bool missingData;
-    bool operator==(const Filed&) const = default;
-};
-
-std::vector<Filed> filed(const std::vector<parentmatch::Individual>& list) {
-    std::vector<Filed> result;
-    for (const parentmatch::Individual& p : list) {
-        result.push_back({p.id, p.included, p.semiIncluded, p.totalMatch, p.missingData});
-    }
-    return result;
-}
-
-// Files every parent for one son by the two inclusion tests on the full
-// distance, the plain way, and compares with the search's four lists.
-void checkCandidateLists(const parentmatch::GenotypeTable& parents,
-                         const parentmatch::SonRecord& son) {
-    std::vector<Filed> expected[4];  // mothers included, semi; fathers included, semi
-    for (std::size_t i = 0; i < parents.rowCount(); ++i) {
-        const parentmatch::Individual parent = parentmatch::individualFromRow(parents, i);
-        const std::size_t side = parent.id < parentmatch::motherIdLimit ? 0 : 2;
-        const bool missing = parents.rowHasMissingValue(i);
-        bool totalMatch = false;
-        if (son.genotype.isIncluded(parent.genotype.loci)) {
-            expected[side].push_back({parent.id, true, false, true, missing});
-        } else if (son.genotype.isSemiIncluded(parent.genotype.loci, totalMatch)) {
-            expected[side + 1].push_back({parent.id, false, true, totalMatch, missing});
-        }
-    }
-    require(expected[0] == filed(son.mothersIncluded));
-    require(expected[1] == filed(son.mothersSemiIncluded));
-    require(expected[2] == filed(son.fathersIncluded));
-    require(expected[3] == filed(son.fathersSemiIncluded));
-}
-
-// Every family is a compatible trio, and a son has one family per
-// compatible pair of his candidates.
-void checkFamilies(const std::vector<parentmatch::SonRecord>& sons,
-                   const std::vector<parentmatch::Family>& families) {
-    std::size_t expected = 0;
-    for (const parentmatch::SonRecord& son : sons) {
-        for (const auto* mothers : {&son.mothersIncluded, &son.mothersSemiIncluded}) {
-            for (const auto* fathers : {&son.fathersIncluded, &son.fathersSemiIncluded}) {
-                for (const parentmatch::Individual& mother : *mothers) {
-                    for (const parentmatch::Individual& father : *fathers) {
-                        if (parentmatch::isTrioCompatible(son, mother, father)) ++expected;
-                    }
-                }
-            }
-        }
-    }
-    require(families.size() == expected);
-    for (const parentmatch::Family& family : families) {
-        require(family.son && family.mother && family.father);
-        require(family.mother->inFamily && family.father->inFamily);
-        require(parentmatch::isTrioCompatible(*family.son, *family.mother, *family.father));
-    }
 }
 
 }  // namespace
@@ -109,35 +41,37 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (separator == std::string_view::npos) return -1;
 
     std::istringstream radiusText{std::string(input.substr(0, radiusEnd))};
-    const std::int32_t radius = parentmatch::readRadius(radiusText);
-    if (radius > maxRadius || radius < -maxRadius) return -1;
+    parentmatch::RunParameters parameters;
+    parameters.radius = parentmatch::readRadius(radiusText);
+    parameters.threads = 1;
+    if (parameters.radius > maxRadius || parameters.radius < -maxRadius) return -1;
     const std::string_view parentsText = input.substr(radiusEnd + 1, separator - radiusEnd - 1);
     const std::string_view sonsText = input.substr(separator + tableSeparator.size());
 
     try {
         parentmatch::GenotypeTable parents =
-            parentmatch::parseGenotypeTable(parentsText, "parents.PAR", missingCode, "#");
+            parentmatch::parseGenotypeTable(parentsText, "parents.PAR", parameters);
         parentmatch::GenotypeTable sons =
-            parentmatch::parseGenotypeTable(sonsText, "sons.PRO", missingCode, "#");
+            parentmatch::parseGenotypeTable(sonsText, "sons.PRO", parameters);
         if (parents.rowCount() > maxRows || sons.rowCount() > maxRows) return -1;
-        parentmatch::setMissingValueCode(missingCode);
+        const parentmatch::AnalysisInput analysis = parentmatch::legacyAnalysisInput(
+            parentmatch::checkTables(std::move(parents), std::move(sons)), parameters);
 
-        std::vector<parentmatch::SonRecord> records;
-        parentmatch::findCandidateParents(parents, sons, records, radius, 1);
-        require(records.size() == sons.rowCount());
-        for (const parentmatch::SonRecord& son : records) checkCandidateLists(parents, son);
+        const auto records = parentmatch::findCandidateParents(analysis, parameters);
+        require(records == parentmatch::model::search(analysis, parameters.radius,
+                                                      parameters.missingValueCode));
+        const auto families = parentmatch::assembleFamilies(analysis, records, parameters);
+        require(families == parentmatch::model::families(analysis, records, parameters.radius,
+                                                         parameters.missingValueCode));
 
         std::ostringstream parentReport;
-        parentmatch::writeParentReport(parentReport, records);
-        std::vector<parentmatch::Family> families;
-        parentmatch::assembleFamilies(records, families);
-        checkFamilies(records, families);
+        parentmatch::writeParentReport(parentReport, analysis, records, parameters);
         std::ostringstream familyTable;
         std::ostringstream genotypes;
-        parentmatch::writeFamilyReport(familyTable, genotypes, families);
+        parentmatch::writeFamilyReport(familyTable, genotypes, analysis, families, parameters);
         require(parentReport.good() && familyTable.good() && genotypes.good());
     } catch (const parentmatch::FatalError& error) {
-        require(error.status() == 1);
+        require(error.what()[0] != '\0');
     }
     return 0;
 }

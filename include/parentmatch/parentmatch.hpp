@@ -7,9 +7,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <iosfwd>
 #include <limits>
 #include <optional>
+#include <ostream>
 #include <span>
 #include <stdexcept>
 #include <string>
@@ -154,6 +156,185 @@ struct AssignmentParameters {
 };
 
 // ---------------------------------------------------------------------------
+// The candidate search and its three reports (Parent.out, Fam.out,
+// Famgenotypes.out) on the two integer tables parents.PAR and sons.PRO
+//
+//   RunParameters parameters;  parameters.radius = 2;
+//   AnalysisInput input = legacyAnalysisInput(
+//       checkTables(readGenotypeTable("parents.PAR", parameters),
+//                   readGenotypeTable("sons.PRO", parameters)), parameters);
+//   std::vector<SonRecord> sons = findCandidateParents(input, parameters);
+//   std::vector<Family> families = assembleFamilies(input, sons, parameters);
+//   writeParentReport(out, input, sons, parameters);
+//   writeFamilyReport(familyTable, genotypes, input, families, parameters);
+//
+// Every function here works on its arguments only: two analyses may run at
+// once in one process. Bad input throws Error, whose what() is the program's
+// message byte for byte and whose file() and line() say where.
+
+// The settings of one run, passed by value to each stage that needs them.
+struct RunParameters {
+    std::int32_t radius = 0;
+    // A table value equal to it is a missing allele; it matches everything.
+    std::int32_t missingValueCode = -99;
+    // A line with this text's first character anywhere in a value is a
+    // comment; empty for none.
+    std::string commentMarker = "#";
+    // In a legacy parents table, an identifier below it is a mother's.
+    std::int32_t motherIdLimit = 2000;
+    unsigned threads = 0;  // 0: one per hardware thread; the results never depend on it
+};
+
+// The integer rows of one table file as read, one missing-data bit per row,
+// the file line of each row. Rows are stored back to back and may differ in
+// length; checkTables decides whether they can be analysed.
+class GenotypeTable {
+  public:
+    GenotypeTable(std::string fileName, std::string commentMarker);
+    GenotypeTable(GenotypeTable&&) = default;
+    GenotypeTable& operator=(GenotypeTable&&) = default;
+    GenotypeTable(const GenotypeTable&) = delete;
+    GenotypeTable& operator=(const GenotypeTable&) = delete;
+
+    const std::string& fileName() const { return fileName_; }
+    const std::string& commentMarker() const { return commentMarker_; }
+
+    std::size_t rowCount() const { return missingFlags_.size(); }
+    std::span<const std::int32_t> row(std::size_t index) const;
+    // A copy of all rows.
+    std::vector<std::vector<std::int32_t>> rows() const;
+    bool rowHasMissingValue(std::size_t index) const { return missingFlags_[index]; }
+    // The 1-based line of the file that a row was read from.
+    std::uint64_t lineNumber(std::size_t index) const { return lineNumbers_[index]; }
+
+    void appendRow(std::span<const std::int32_t> values, bool hasMissing, std::uint64_t line);
+
+  private:
+    std::string fileName_;
+    std::string commentMarker_;
+    std::vector<bool> missingFlags_;
+    std::vector<std::int32_t> values_;
+    std::vector<std::size_t> rowEnds_;
+    std::vector<std::uint64_t> lineNumbers_;
+};
+
+// Builds a table from the contents of a table file, named `fileName` in
+// messages. Throws Error when a value does not convert to a non-zero integer.
+GenotypeTable parseGenotypeTable(std::string_view content, std::string fileName,
+                                 std::int32_t missingValueCode, std::string commentMarker);
+GenotypeTable parseGenotypeTable(std::string_view content, std::string fileName,
+                                 const RunParameters& parameters);
+
+// Opens `fileName` for reading only and parses it. Throws Error ("can not find
+// <name> input file") when it is not a readable regular file.
+GenotypeTable readGenotypeTable(const std::string& fileName, std::int32_t missingValueCode,
+                                std::string commentMarker);
+GenotypeTable readGenotypeTable(const std::string& fileName, const RunParameters& parameters);
+
+// A parents table and a sons table that can be analysed together: neither is
+// empty, every sons row holds the same even number 2 x L of values, every
+// parents row those and an identifier. Built only by checkTables.
+class CheckedTables {
+  public:
+    const GenotypeTable& parents() const noexcept { return parents_; }
+    const GenotypeTable& sons() const noexcept { return sons_; }
+    std::size_t locusCount() const noexcept { return locusCount_; }
+
+    // The 2 x L alleles of a row, locus after locus.
+    std::span<const std::int32_t> parentAlleles(std::size_t parent) const {
+        return parents_.row(parent).first(2 * locusCount_);
+    }
+    std::span<const std::int32_t> sonAlleles(std::size_t son) const { return sons_.row(son); }
+    std::int32_t parentIdentifier(std::size_t parent) const {
+        return parents_.row(parent)[2 * locusCount_];
+    }
+
+    friend CheckedTables checkTables(GenotypeTable parents, GenotypeTable sons);
+
+  private:
+    CheckedTables(GenotypeTable parents, GenotypeTable sons, std::size_t locusCount);
+
+    GenotypeTable parents_;
+    GenotypeTable sons_;
+    std::size_t locusCount_;
+};
+
+// Checks the sons table first, then the parents table: empty tables, then the
+// row lengths. Throws Error with the program's message for the first broken check.
+CheckedTables checkTables(GenotypeTable parents, GenotypeTable sons);
+
+// The checked tables, who each parent is tried as (Female: as a mother, Male:
+// as a father, Unknown: as both, never paired with itself) and the text each
+// parent and son is written as in the reports.
+struct AnalysisInput {
+    CheckedTables tables;
+    std::vector<Sex> parentRoles;
+    std::vector<std::string> parentLabels;
+    std::vector<std::string> sonLabels;
+};
+
+// The legacy reading of the tables: a parent whose identifier is below
+// `parameters.motherIdLimit` is a mother, every other a father; parents are
+// written as their identifier, sons as their number (1, 2, ... in table order).
+AnalysisInput legacyAnalysisInput(CheckedTables tables, const RunParameters& parameters);
+
+// How a candidate passed: within the radius on one distance sum with the other
+// 0 (Included), or within it on one sum with (TotalMatch) or without a 0 sum
+// (PartialMatch), both semi-included.
+enum class MatchKind : std::uint8_t { Included, TotalMatch, PartialMatch };
+
+// A candidate parent of one son: its row in the parents table, how it passed
+// and the smaller and larger of its two summed allele distances to the son.
+struct Candidate {
+    std::uint32_t parent = 0;
+    MatchKind kind = MatchKind::Included;
+    std::int32_t smallerDistance = 0;
+    std::int32_t largerDistance = 0;
+    bool operator==(const Candidate&) const = default;
+};
+
+// One son (his row in the sons table) and his candidates, each list in parents
+// table order.
+struct SonRecord {
+    std::uint32_t son = 0;
+    std::vector<Candidate> mothersIncluded;
+    std::vector<Candidate> mothersSemiIncluded;
+    std::vector<Candidate> fathersIncluded;
+    std::vector<Candidate> fathersSemiIncluded;
+    bool operator==(const SonRecord&) const = default;
+};
+
+// A son and a mother-father pair of his candidates that explains his genotype
+// locus by locus: rows of the sons and parents tables.
+struct Family {
+    std::uint32_t son = 0;
+    std::uint32_t mother = 0;
+    std::uint32_t father = 0;
+    bool operator==(const Family&) const = default;
+};
+
+// One SonRecord per son, in table order. `sonsSearched`, when set, is told
+// the number of sons of each finished block, from the thread that searched it.
+std::vector<SonRecord> findCandidateParents(
+    const AnalysisInput& input, const RunParameters& parameters,
+    const std::function<void(std::size_t)>& sonsSearched = {});
+
+// Every compatible pair of every son: by son, then mother, then father, the
+// candidates of each ranked by ascending allele spread (included first on ties).
+std::vector<Family> assembleFamilies(const AnalysisInput& input, const std::vector<SonRecord>& sons,
+                                     const RunParameters& parameters);
+
+// Parent.out: every son with a candidate, mothers and fathers side by side.
+// The writers neither open, close nor check their streams.
+void writeParentReport(std::ostream& out, const AnalysisInput& input,
+                       const std::vector<SonRecord>& sons, const RunParameters& parameters);
+
+// Fam.out to `familyTable` and Famgenotypes.out to `genotypes`.
+void writeFamilyReport(std::ostream& familyTable, std::ostream& genotypes,
+                       const AnalysisInput& input, const std::vector<Family>& families,
+                       const RunParameters& parameters);
+
+// ---------------------------------------------------------------------------
 // Named input: delimited text with a header row, as a spreadsheet exports it
 
 enum class NamedRole : std::uint8_t { Parents, Offspring };
@@ -228,5 +409,10 @@ Dataset datasetFromNamedTables(const NamedTable& parents, const NamedTable& offs
 // locus, comma-separated, missing alleles as NA, cells quoted where needed.
 void writeNamedParents(std::ostream& out, const Dataset& data);
 void writeNamedOffspring(std::ostream& out, const Dataset& data);
+
+// A data set as the input of the candidate search and its three reports:
+// each parent tried as its sex says and written by its name, each offspring
+// written by its name. Missing alleles are given `parameters.missingValueCode`.
+AnalysisInput analysisInputFromDataset(const Dataset& data, const RunParameters& parameters);
 
 }  // namespace parentmatch

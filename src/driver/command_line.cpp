@@ -139,6 +139,105 @@ std::optional<std::string> namedOptionsProblem(const NamedSettings& named) {
     return std::nullopt;
 }
 
+// One option as written: which it is, how the user spelled it (for
+// messages) and its value, if it has one.
+struct WrittenOption {
+    const KnownOption* known = nullptr;
+    std::string_view written;
+    std::optional<std::string_view> value;
+};
+
+// Reads the option at `arguments[i]`, and its value from the next argument
+// when it takes one that is not joined to it (then `i` moves past it).
+// Returns what is wrong instead when it cannot be read.
+std::optional<std::string> readOption(const std::vector<std::string>& arguments, std::size_t& i,
+                                      WrittenOption& option) {
+    const std::string_view argument = arguments[i];
+    if (argument.starts_with("--")) {
+        const std::size_t equals = argument.find('=');
+        option.written = argument.substr(0, equals);
+        if (equals != std::string_view::npos) option.value = argument.substr(equals + 1);
+        option.known = findLong(option.written.substr(2));
+    } else {
+        option.written = argument.substr(0, 2);
+        option.known = findShort(argument[1]);
+        if (argument.size() > 2) {
+            if (option.known == nullptr || !option.known->takesValue) {
+                return "unknown option " + singleQuoted(argument);
+            }
+            option.value = argument.substr(2);
+        }
+    }
+    if (option.known == nullptr) return "unknown option " + singleQuoted(option.written);
+    if (option.known->takesValue && !option.value) {
+        if (i + 1 == arguments.size()) {
+            return "option " + singleQuoted(option.written) + " needs a value";
+        }
+        option.value = arguments[++i];
+    }
+    if (!option.known->takesValue && option.value) {
+        return "option " + singleQuoted(option.written) + " takes no value";
+    }
+    return std::nullopt;
+}
+
+// Records what a read option asks for in `line`; returns what is wrong with
+// its value, if anything.
+std::optional<std::string> applyOption(const WrittenOption& option, CommandLine& line) {
+    switch (option.known->option) {
+        case Option::Radius: {
+            const auto radius = wholeNumber(*option.value, int32Min, int32Max);
+            if (!radius) {
+                return invalidValue(*option.value, option.written,
+                                    "a whole number from -2147483648 to 2147483647");
+            }
+            line.settings.radiusGiven = true;
+            line.settings.radius = static_cast<std::int32_t>(*radius);
+            break;
+        }
+        case Option::Directory:
+            line.directories.emplace_back(*option.value);
+            break;
+        case Option::Threads: {
+            const auto threads = wholeNumber(*option.value, 1, int32Max);
+            if (!threads) {
+                return invalidValue(*option.value, option.written,
+                                    "a whole number from 1 to 2147483647");
+            }
+            line.settings.threads = static_cast<unsigned>(*threads);
+            break;
+        }
+        case Option::Progress:
+            line.settings.progress = ProgressMode::Always;
+            break;
+        case Option::NoProgress:
+            line.settings.progress = ProgressMode::Never;
+            break;
+        case Option::Parents:
+            line.settings.named.parentsFile.emplace(*option.value);
+            break;
+        case Option::Offspring:
+            line.settings.named.offspringFile.emplace(*option.value);
+            break;
+        case Option::Missing:
+            line.settings.named.missingCodes = listItems(*option.value);
+            break;
+        case Option::ConvertToNamed:
+            line.settings.named.convertDirectory.emplace(*option.value);
+            break;
+        case Option::LocusNames:
+            line.settings.named.locusNames = listItems(*option.value);
+            break;
+        case Option::Help:
+            line.action = CommandLine::Action::ShowHelp;
+            break;
+        case Option::Version:
+            line.action = CommandLine::Action::ShowVersion;
+            break;
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
@@ -154,87 +253,11 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
             optionsEnded = true;
             continue;
         }
-
-        const KnownOption* known = nullptr;
-        std::string_view written;  // the option as the user wrote it, for messages
-        std::optional<std::string_view> value;
-        if (argument.starts_with("--")) {
-            const std::size_t equals = argument.find('=');
-            written = argument.substr(0, equals);
-            if (equals != std::string_view::npos) value = argument.substr(equals + 1);
-            known = findLong(written.substr(2));
-        } else {
-            written = argument.substr(0, 2);
-            known = findShort(argument[1]);
-            if (argument.size() > 2) {
-                if (known == nullptr || !known->takesValue) {
-                    return rejected("unknown option " + singleQuoted(argument));
-                }
-                value = argument.substr(2);
-            }
-        }
-        if (known == nullptr) return rejected("unknown option " + singleQuoted(written));
-        if (known->takesValue && !value) {
-            if (i + 1 == arguments.size()) {
-                return rejected("option " + singleQuoted(written) + " needs a value");
-            }
-            value = arguments[++i];
-        }
-        if (!known->takesValue && value) {
-            return rejected("option " + singleQuoted(written) + " takes no value");
-        }
-
-        switch (known->option) {
-            case Option::Radius: {
-                const auto radius = wholeNumber(*value, int32Min, int32Max);
-                if (!radius) {
-                    return rejected(invalidValue(*value, written,
-                                                 "a whole number from -2147483648 to 2147483647"));
-                }
-                line.settings.radiusGiven = true;
-                line.settings.radius = static_cast<std::int32_t>(*radius);
-                break;
-            }
-            case Option::Directory:
-                line.directories.emplace_back(*value);
-                break;
-            case Option::Threads: {
-                const auto threads = wholeNumber(*value, 1, int32Max);
-                if (!threads) {
-                    return rejected(
-                        invalidValue(*value, written, "a whole number from 1 to 2147483647"));
-                }
-                line.settings.threads = static_cast<unsigned>(*threads);
-                break;
-            }
-            case Option::Progress:
-                line.settings.progress = ProgressMode::Always;
-                break;
-            case Option::NoProgress:
-                line.settings.progress = ProgressMode::Never;
-                break;
-            case Option::Parents:
-                line.settings.named.parentsFile.emplace(*value);
-                break;
-            case Option::Offspring:
-                line.settings.named.offspringFile.emplace(*value);
-                break;
-            case Option::Missing:
-                line.settings.named.missingCodes = listItems(*value);
-                break;
-            case Option::ConvertToNamed:
-                line.settings.named.convertDirectory.emplace(*value);
-                break;
-            case Option::LocusNames:
-                line.settings.named.locusNames = listItems(*value);
-                break;
-            case Option::Help:
-                line.action = CommandLine::Action::ShowHelp;
-                return line;
-            case Option::Version:
-                line.action = CommandLine::Action::ShowVersion;
-                return line;
-        }
+        WrittenOption option;
+        if (auto problem = readOption(arguments, i, option)) return rejected(std::move(*problem));
+        if (auto problem = applyOption(option, line)) return rejected(std::move(*problem));
+        // Help and version are acted on where they stand.
+        if (line.action != CommandLine::Action::Run) return line;
     }
     if (const auto problem = namedOptionsProblem(line.settings.named)) return rejected(*problem);
     return line;

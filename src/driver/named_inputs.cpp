@@ -14,9 +14,8 @@
 #include <utility>
 #include <vector>
 
-#include "driver/fatal_error.hpp"
+#include "base/fatal_error.hpp"
 #include "input/genotype_table.hpp"
-#include "matching/genotype.hpp"
 #include "model/legacy_dataset.hpp"
 
 namespace parentmatch {
@@ -159,7 +158,7 @@ Dataset convertedDataset(const fs::path& directory, const NamedSettings& named, 
     const GenotypeTable sons =
         readGenotypeTable((directory / "sons.PRO").string(), legacyMissingCode, "#");
     checkLegacyRows(parents, sons);
-    const Dataset legacy = datasetFromLegacyTables(parents, sons, motherIdLimit);
+    const Dataset legacy = datasetFromLegacyTables(parents, sons, RunParameters{}.motherIdLimit);
     std::vector<std::string> loci = legacy.locusNames();
     if (!named.locusNames.empty()) {
         if (named.locusNames.size() != loci.size()) {
@@ -207,14 +206,6 @@ std::optional<Dataset> readNamedInput(const NamedSettings& named, Console consol
     }
 }
 
-int runNamedDriver(const RunSettings& settings, std::int32_t radius, Console console) {
-    (void)radius;
-    const std::optional<Dataset> data = readNamedInput(settings.named, console);
-    if (!data) return 1;
-    console.err << "parentmatch: the search on named input is not in this build yet\n";
-    return 1;
-}
-
 int convertToNamed(const NamedSettings& named, Console console) {
     const fs::path directory = *named.convertDirectory;
     const fs::path parentsPath = directory / "parents.csv";
@@ -242,7 +233,7 @@ int convertToNamed(const NamedSettings& named, Console console) {
             return 1;
         }
     } catch (const FatalError& error) {
-        writeLines(console.err, error.diagnostic().empty() ? error.text() : error.diagnostic());
+        writeLines(console.err, error.diagnostic().empty() ? error.what() : error.diagnostic());
         return 1;
     } catch (const Error& error) {
         writeLines(console.err, error.what());

@@ -12,10 +12,6 @@ namespace parentmatch {
 // `console.err`; so does every problem, and then the result is empty.
 std::optional<Dataset> readNamedInput(const NamedSettings& named, Console console);
 
-// The run on named input with the radius already known: the files read and
-// checked, then the search and its reports. Returns the exit status.
-int runNamedDriver(const RunSettings& settings, std::int32_t radius, Console console);
-
 // Writes parents.csv and offspring.csv in `named.convertDirectory` from the
 // legacy tables there, as one set. Returns the exit status.
 int convertToNamed(const NamedSettings& named, Console console);

@@ -1,42 +1,88 @@
 #include "driver/run_driver.hpp"
 
-#include <algorithm>
 #include <cctype>
 #include <fstream>
 #include <functional>
-#include <limits>
 #include <optional>
+#include <parentmatch/parentmatch.hpp>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "driver/fatal_error.hpp"
+#include "base/fatal_error.hpp"
 #include "driver/named_inputs.hpp"
-#include "families/family.hpp"
 #include "input/genotype_table.hpp"
-#include "matching/candidate_search.hpp"
-#include "reports/family_report.hpp"
-#include "reports/parent_report.hpp"
-#include "reports/text_writer.hpp"
 
 namespace parentmatch {
 
 namespace {
 
-constexpr std::int32_t tableMissingValueCode = -99;
-const std::string commentMarker = "#";
+// Shows the progress line in `progress`, when asked for, and returns what the
+// search tells of the sons it has searched.
+std::function<void(std::size_t)> progressCounter(std::optional<ProgressDisplay>& progress,
+                                                 ProgressMode mode, std::ostream& err,
+                                                 std::size_t sonCount) {
+    if (mode == ProgressMode::Never) return {};
+    progress.emplace(err, sonCount, mode, ProgressDisplay::Clock::now());
+    return [&progress](std::size_t count) { progress->add(count, ProgressDisplay::Clock::now()); };
+}
+
+// Reads and checks the tables and searches them. The progress line, when
+// asked for, is shown from the moment the sons are counted, so that it is
+// also seen (and cleared) before a table is refused.
+std::pair<AnalysisInput, std::vector<SonRecord>> analyse(const RunParameters& parameters,
+                                                         ProgressMode mode, std::ostream& err) {
+    GenotypeTable parents = readGenotypeTable("parents.PAR", parameters);
+    GenotypeTable sons = readGenotypeTable("sons.PRO", parameters);
+    std::optional<ProgressDisplay> progress;
+    const auto sonsSearched = progressCounter(progress, mode, err, sons.rowCount());
+    AnalysisInput input =
+        legacyAnalysisInput(checkTables(std::move(parents), std::move(sons)), parameters);
+    std::vector<SonRecord> records = findCandidateParents(input, parameters, sonsSearched);
+    return {std::move(input), std::move(records)};
+}
+
+// The same on the two named files, which were read and checked in full.
+std::pair<AnalysisInput, std::vector<SonRecord>> analyseNamed(const Dataset& data,
+                                                              const RunParameters& parameters,
+                                                              ProgressMode mode,
+                                                              std::ostream& err) {
+    AnalysisInput input = analysisInputFromDataset(data, parameters);
+    std::optional<ProgressDisplay> progress;
+    const auto sonsSearched = progressCounter(progress, mode, err, input.tables.sons().rowCount());
+    std::vector<SonRecord> records = findCandidateParents(input, parameters, sonsSearched);
+    return {std::move(input), std::move(records)};
+}
+
+// The report files, one after the other. Each is written on its own, so one
+// file that cannot be written costs no data in the others. Returns the names
+// of those that could not be written in full.
+std::vector<std::string> writeReports(const AnalysisInput& input,
+                                      const std::vector<SonRecord>& sons,
+                                      const RunParameters& parameters) {
+    std::vector<std::string> failed;
+    const auto close = [&failed](std::ofstream& file, const char* name) {
+        const bool written = file.is_open() && (file.close(), !file.fail());
+        if (!written) failed.emplace_back(name);
+    };
+    std::ofstream parentReport("Parent.out", std::ios::out | std::ios::trunc);
+    writeParentReport(parentReport, input, sons, parameters);
+    close(parentReport, "Parent.out");
+
+    const std::vector<Family> families = assembleFamilies(input, sons, parameters);
+    std::ofstream familyTable("Fam.out", std::ios::out | std::ios::trunc);
+    std::ofstream genotypes("Famgenotypes.out", std::ios::out | std::ios::trunc);
+    writeFamilyReport(familyTable, genotypes, input, families, parameters);
+    close(familyTable, "Fam.out");
+    close(genotypes, "Famgenotypes.out");
+    return failed;
+}
 
 }  // namespace
 
 void reportFatal(const FatalError& error, Console console) {
     if (!error.diagnostic().empty()) console.err << "parentmatch: " << error.diagnostic() << '\n';
-    if (error.destination() == FatalDestination::ErrorLog) {
-        std::ofstream log("ErrLog.txt", std::ios::out | std::ios::trunc);
-        log << error.text();
-        log.flush();
-    } else {
-        console.out << error.text();
-    }
+    console.out << error.what();
     console.out.flush();
 }
 
@@ -54,59 +100,35 @@ std::int32_t readRadius(std::istream& in) {
 }
 
 int runDriver(const RunSettings& settings, Console console) {
-    std::int32_t radius = settings.radius;
+    RunParameters parameters;
+    parameters.threads = settings.threads;
+    parameters.radius = settings.radius;
     if (!settings.radiusGiven) {
         console.out << radiusPrompt;
         console.out.flush();
-        radius = readRadius(console.in);
+        parameters.radius = readRadius(console.in);
     }
-    if (settings.named.namedInput()) return runNamedDriver(settings, radius, console);
 
-    std::vector<SonRecord> sons;
-    try {
-        GenotypeTable parentsTable =
-            readGenotypeTable("parents.PAR", tableMissingValueCode, commentMarker);
-        GenotypeTable sonsTable =
-            readGenotypeTable("sons.PRO", tableMissingValueCode, commentMarker);
-        setMissingValueCode(tableMissingValueCode);
-        std::optional<ProgressDisplay> progress;
-        std::function<void(std::size_t)> sonsSearched;
-        if (settings.progress != ProgressMode::Never) {
-            progress.emplace(console.err, sonsTable.rowCount(), settings.progress,
-                             ProgressDisplay::Clock::now());
-            sonsSearched = [&progress](std::size_t count) {
-                progress->add(count, ProgressDisplay::Clock::now());
-            };
+    std::optional<std::pair<AnalysisInput, std::vector<SonRecord>>> analysis;
+    if (settings.named.namedInput()) {
+        const std::optional<Dataset> data = readNamedInput(settings.named, console);
+        if (!data) return 1;
+        analysis.emplace(analyseNamed(*data, parameters, settings.progress, console.err));
+    } else {
+        try {
+            analysis.emplace(analyse(parameters, settings.progress, console.err));
+        } catch (const FatalError& error) {
+            reportFatal(error, console);
+            return 1;
         }
-        findCandidateParents(parentsTable, sonsTable, sons, radius, settings.threads, sonsSearched);
-    } catch (const FatalError& error) {
-        reportFatal(error, console);
-        return error.status();
     }
 
-    // Each report is written on its own, so one file that cannot be written
-    // costs no data in the others.
-    std::ofstream parentReport("Parent.out", std::ios::out | std::ios::trunc);
-    writeParentReport(parentReport, sons);
-    const bool parentReportWritten = closeReportFile(parentReport);
-
-    std::vector<Family> families;
-    assembleFamilies(std::move(sons), families);
-
-    std::ofstream familyTable("Fam.out", std::ios::out | std::ios::trunc);
-    const bool genotypesWritten = writeFamilyReport(familyTable, families);
-    const bool familyTableWritten = closeReportFile(familyTable);
-
-    const std::pair<bool, const char*> outcomes[] = {{parentReportWritten, "Parent.out"},
-                                                     {familyTableWritten, "Fam.out"},
-                                                     {genotypesWritten, "Famgenotypes.out"}};
-    bool allWritten = true;
-    for (const auto& [written, name] : outcomes) {
-        if (written) continue;
-        allWritten = false;
+    const std::vector<std::string> failed =
+        writeReports(analysis->first, analysis->second, parameters);
+    for (const std::string& name : failed) {
         console.out << "can not write " << name << " output file\n";
     }
-    if (!allWritten) {
+    if (!failed.empty()) {
         console.out.flush();
         return 1;
     }

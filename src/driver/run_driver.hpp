@@ -5,13 +5,14 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "driver/progress_display.hpp"
 
 namespace parentmatch {
 
-inline constexpr const char* radiusPrompt = "Input the radius value (0, 2, 4, 6,8 ...): ";
+inline constexpr std::string_view radiusPrompt = "Input the radius value (0, 2, 4, 6,8 ...): ";
 
 // Reads a decimal integer the way the radius is read: white space skipped, an
 // optional sign, digits up to the first non-digit, clamped to the 32-bit range.
@@ -51,8 +52,7 @@ struct Console {
 
 class FatalError;
 
-// Writes a fatal error where it belongs: its text to `console.out`, or to
-// "ErrLog.txt" in the current directory; its diagnostic as a line on
+// Writes a fatal error: its text to `console.out`, its diagnostic as a line on
 // `console.err`.
 void reportFatal(const FatalError& error, Console console);
 

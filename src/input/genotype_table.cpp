@@ -8,7 +8,7 @@
 #include <limits>
 #include <utility>
 
-#include "driver/fatal_error.hpp"
+#include "base/fatal_error.hpp"
 
 namespace parentmatch {
 
@@ -47,7 +47,7 @@ bool isCSpace(char c) {
 bool isValueBlank(char c) { return c == ' ' || c == '\t' || c == '\n'; }
 
 std::string printable(std::string_view text) {
-    static constexpr char hex[] = "0123456789abcdef";
+    constexpr std::string_view hex = "0123456789abcdef";
     std::string shown;
     for (const char c : text) {
         const auto byte = static_cast<unsigned char>(c);
@@ -109,7 +109,8 @@ struct LineParser {
             if (r == 0) {
                 throw FatalError(std::string(conversionFailureText),
                                  *fileName + ":" + std::to_string(lineNumber) + ": \"" +
-                                     printable(text) + "\" is not an allele size");
+                                     printable(text) + "\" is not an allele size",
+                                 *fileName, lineNumber);
             }
             const bool bad = r < 0 && r != missingValueCode;
             const std::int32_t stored = (carry || bad) ? unusableValue : r;
@@ -179,7 +180,8 @@ GenotypeTable parseGenotypeTable(std::string_view content, std::string fileName,
 GenotypeTable readGenotypeTable(const std::string& fileName, std::int32_t missingValueCode,
                                 std::string commentMarker) {
     const auto cannotFind = [&fileName](const std::string& reason) {
-        return FatalError("can not find " + fileName + " input file\n", fileName + ": " + reason);
+        return FatalError("can not find " + fileName + " input file\n", fileName + ": " + reason,
+                          fileName);
     };
     std::error_code error;
     const auto status = std::filesystem::status(fileName, error);
@@ -201,6 +203,16 @@ GenotypeTable readGenotypeTable(const std::string& fileName, std::int32_t missin
     }
     if (file.bad()) throw cannotFind("read error");
     return parseGenotypeTable(content, fileName, missingValueCode, std::move(commentMarker));
+}
+
+GenotypeTable parseGenotypeTable(std::string_view content, std::string fileName,
+                                 const RunParameters& parameters) {
+    return parseGenotypeTable(content, std::move(fileName), parameters.missingValueCode,
+                              parameters.commentMarker);
+}
+
+GenotypeTable readGenotypeTable(const std::string& fileName, const RunParameters& parameters) {
+    return readGenotypeTable(fileName, parameters.missingValueCode, parameters.commentMarker);
 }
 
 }  // namespace parentmatch

@@ -1,72 +1,31 @@
-#include "matching/candidate_search.hpp"
-
 #include <algorithm>
 #include <atomic>
 #include <cstddef>
 #include <exception>
-#include <string>
+#include <parentmatch/parentmatch.hpp>
 #include <system_error>
 #include <thread>
+#include <vector>
 
-#include "driver/fatal_error.hpp"
+#include "input/checked_tables.hpp"
+#include "matching/genotype.hpp"
 #include "matching/parent_panel.hpp"
 
 namespace parentmatch {
 
 namespace {
 
-void checkRowLengths(const GenotypeTable& table, std::size_t expected, const char* message) {
-    for (std::size_t i = 0; i < table.rowCount(); ++i) {
-        const std::size_t found = table.row(i).size();
-        if (found == expected) continue;
-        throw FatalError(message, table.fileName() + ":" + std::to_string(table.lineNumber(i)) +
-                                      ": " + std::to_string(found) + " values, expected " +
-                                      std::to_string(expected));
-    }
-}
-
-std::vector<Individual> parentsWhere(const GenotypeTable& parents, bool mothers) {
-    std::vector<Individual> chosen;
-    for (std::size_t i = 0; i < parents.rowCount(); ++i) {
-        Individual parent = individualFromRow(parents, i);
-        if ((parent.id < motherIdLimit) != mothers) continue;
-        parent.missingData = parents.rowHasMissingValue(i);
-        chosen.push_back(std::move(parent));
-    }
-    return chosen;
-}
-
-// Files a copy of a parent at the given distance into the son's included or
-// semi-included list, when it passes a test.
-void fileCandidate(const Individual& candidate, const GenotypeDistance& distance,
-                   const Locus& radius, std::vector<Individual>& included,
-                   std::vector<Individual>& semiIncluded) {
-    bool totalMatch = false;
-    if (includedAt(distance, radius)) {
-        Individual& filed = included.emplace_back(candidate);
-        filed.included = true;
-        filed.totalMatch = true;
-    } else if (semiIncludedAt(distance, radius, totalMatch)) {
-        Individual& filed = semiIncluded.emplace_back(candidate);
-        filed.semiIncluded = true;
-        filed.totalMatch = totalMatch;
-    }
-}
-
-// The exact distance of every parent, for radii too large for the panel.
-void fileCandidates(const Genotype& son, const std::vector<Individual>& candidates,
-                    std::vector<Individual>& included, std::vector<Individual>& semiIncluded) {
-    const std::int32_t limit = std::max(son.radius.first, son.radius.second);
-    for (const Individual& candidate : candidates) {
-        fileCandidate(candidate, genotypeDistanceUpTo(son.loci, candidate.genotype.loci, limit),
-                      son.radius, included, semiIncluded);
-    }
-}
-
-// The parents of one sex, as records and as a panel.
+// The parents tried in one role, as table rows and, when the radius lets the
+// panel answer, as a panel.
 struct Candidates {
-    std::vector<Individual> records;
+    std::vector<std::uint32_t> rows;
     ParentPanel panel;
+};
+
+// The lists of one role in a son's record.
+struct Lists {
+    std::vector<Candidate>& included;
+    std::vector<Candidate>& semiIncluded;
 };
 
 // One search thread's working memory, reused from son to son.
@@ -75,95 +34,72 @@ struct SearchScratch {
     std::vector<std::size_t> matches;
 };
 
-// Only parents whose smaller distance sum is within the radius can pass a
-// test; the panel finds them and the exact distance decides.
-void fileFromPanel(const Genotype& son, const Candidates& candidates, SearchScratch& scratch,
-                   std::vector<Individual>& included, std::vector<Individual>& semiIncluded) {
-    preparePanelSon(candidates.panel, son.loci, missingValueCode(), scratch.son);
-    if (!panelCanMatch(candidates.panel, scratch.son, son.radius.first)) {
-        fileCandidates(son, candidates.records, included, semiIncluded);
-        return;
+std::vector<std::uint32_t> parentsTriedAs(const AnalysisInput& input, Sex role) {
+    std::vector<std::uint32_t> rows;
+    for (std::size_t p = 0; p < input.parentRoles.size(); ++p) {
+        const Sex sex = input.parentRoles[p];
+        if (sex == role || sex == Sex::Unknown) rows.push_back(static_cast<std::uint32_t>(p));
     }
-    const std::size_t found =
-        findPanelMatches(candidates.panel, scratch.son, son.radius.first, scratch.matches.data());
-    for (std::size_t i = 0; i < found; ++i) {
-        const std::size_t parent = scratch.matches[i];
-        fileCandidate(candidates.records[parent],
-                      panelDistance(candidates.panel, scratch.son, parent), son.radius, included,
-                      semiIncluded);
+    return rows;
+}
+
+Candidates candidatesTriedAs(const AnalysisInput& input, Sex role, bool usePanel,
+                             std::int32_t missing) {
+    Candidates candidates{parentsTriedAs(input, role), {}};
+    if (usePanel) candidates.panel = makeParentPanel(input.tables, candidates.rows, missing);
+    return candidates;
+}
+
+// Files a parent at the given distance into the son's included or
+// semi-included list, when it passes a test.
+void fileCandidate(std::uint32_t parent, const GenotypeDistance& distance, std::int32_t radius,
+                   Lists lists) {
+    const std::optional<MatchKind> kind = matchKindAt(distance, radius);
+    if (!kind) return;
+    auto& list = *kind == MatchKind::Included ? lists.included : lists.semiIncluded;
+    list.push_back({parent, *kind, distance.smaller, distance.larger});
+}
+
+// The exact distance of every parent, for radii too large for the panel.
+void fileByExactDistance(const AnalysisInput& input, std::size_t son, const Candidates& candidates,
+                         const RunParameters& parameters, Lists lists) {
+    const auto sonAlleles = input.tables.sonAlleles(son);
+    for (const std::uint32_t parent : candidates.rows) {
+        fileCandidate(parent,
+                      genotypeDistance(sonAlleles, input.tables.parentAlleles(parent),
+                                       parameters.missingValueCode, parameters.radius),
+                      parameters.radius, lists);
     }
 }
 
-}  // namespace
-
-void findCandidateParents(GenotypeTable& parents, GenotypeTable& sons,
-                          std::vector<SonRecord>& records, std::int32_t radius, unsigned threads,
-                          const std::function<void(std::size_t)>& sonsSearched) {
-    if (parents.rowCount() == 0) throw FatalError("EMPTY PARENTS FILE\n");
-    if (sons.rowCount() == 0) throw FatalError("EMPTY SONS FILE\n");
-    const std::size_t valuesPerSon = sons.row(0).size();
-    if (valuesPerSon % 2 != 0) {
-        throw FatalError("WRONG NUMBER OF COLUMNS IN SONS FILE\n",
-                         sons.fileName() + ":" + std::to_string(sons.lineNumber(0)) + ": " +
-                             std::to_string(valuesPerSon) +
-                             " values, expected an even number (two per locus)");
+// Only parents whose smaller distance sum is within the radius can pass a
+// test; the panel finds them and the exact distance decides.
+void fileFromPanel(const AnalysisInput& input, std::size_t son, const Candidates& candidates,
+                   const RunParameters& parameters, SearchScratch& scratch, Lists lists) {
+    preparePanelSon(candidates.panel, input.tables.sonAlleles(son), parameters.missingValueCode,
+                    scratch.son);
+    if (!panelCanMatch(candidates.panel, scratch.son, parameters.radius)) {
+        fileByExactDistance(input, son, candidates, parameters, lists);
+        return;
     }
-    checkRowLengths(sons, valuesPerSon, "WRONG NUMBER OF COLUMNS IN SONS FILE\n");
-    checkRowLengths(parents, valuesPerSon + 1, "WRONG NUMBER OF COLUMNS IN PARENTS FILE\n");
+    const std::size_t found =
+        findPanelMatches(candidates.panel, scratch.son, parameters.radius, scratch.matches.data());
+    for (std::size_t i = 0; i < found; ++i) {
+        const std::size_t at = scratch.matches[i];
+        fileCandidate(candidates.rows[at], panelDistance(candidates.panel, scratch.son, at),
+                      parameters.radius, lists);
+    }
+}
 
-    // A row holds at most a few billion values, so L fits; the row length is
-    // bounded by memory long before 2^32.
-    const auto locusCount = static_cast<std::int32_t>(valuesPerSon / 2);
-    parents.setLocusCount(locusCount);
-    sons.setLocusCount(locusCount);
-
-    // A negative radius lets no parent pass: every son keeps empty lists.
-    const bool usePanel = radius >= 0;
-    const auto candidatesWhere = [&](bool mothers) {
-        Candidates candidates{parentsWhere(parents, mothers), {}};
-        if (usePanel) {
-            candidates.panel =
-                makeParentPanel(candidates.records, valuesPerSon / 2, missingValueCode());
-        }
-        return candidates;
-    };
-    const Candidates mothers = candidatesWhere(true);
-    const Candidates fathers = candidatesWhere(false);
-
-    const std::size_t sonCount = sons.rowCount();
-    const std::size_t firstRecord = records.size();
-    records.resize(firstRecord + sonCount);
-
-    const auto searchSon = [&](std::size_t s, SearchScratch& scratch) {
-        SonRecord son = sonFromRow(sons, s);
-        son.missingData = sons.rowHasMissingValue(s);
-        son.genotype.radius = makeLocus(radius, radius);
-        son.id = static_cast<std::int32_t>(s + 1);
-        if (usePanel) {
-            fileFromPanel(son.genotype, mothers, scratch, son.mothersIncluded,
-                          son.mothersSemiIncluded);
-            fileFromPanel(son.genotype, fathers, scratch, son.fathersIncluded,
-                          son.fathersSemiIncluded);
-        } else {
-            fileCandidates(son.genotype, mothers.records, son.mothersIncluded,
-                           son.mothersSemiIncluded);
-            fileCandidates(son.genotype, fathers.records, son.fathersIncluded,
-                           son.fathersSemiIncluded);
-        }
-        records[firstRecord + s] = std::move(son);
-    };
-    const auto makeScratch = [&] {
+// Runs `searchBlock` on every block, spread over the threads; the first
+// failure stops the others and is rethrown.
+template <class SearchBlock>
+void searchInParallel(std::size_t blocks, unsigned threads, std::size_t matchRoom,
+                      const SearchBlock& searchBlock) {
+    const auto makeScratch = [matchRoom] {
         SearchScratch scratch;
-        scratch.matches.resize(std::max(mothers.records.size(), fathers.records.size()));
+        scratch.matches.resize(matchRoom);
         return scratch;
-    };
-
-    constexpr std::size_t sonsPerBlock = 64;
-    const std::size_t blocks = (sonCount + sonsPerBlock - 1) / sonsPerBlock;
-    const auto searchBlock = [&](std::size_t b, SearchScratch& scratch) {
-        const std::size_t end = std::min(sonCount, (b + 1) * sonsPerBlock);
-        for (std::size_t s = b * sonsPerBlock; s < end; ++s) searchSon(s, scratch);
-        if (sonsSearched) sonsSearched(end - b * sonsPerBlock);
     };
     if (threads == 0) threads = std::max(1u, std::thread::hardware_concurrency());
     const std::size_t workers = std::min<std::size_t>(threads, blocks);
@@ -197,6 +133,46 @@ void findCandidateParents(GenotypeTable& parents, GenotypeTable& sons,
     work();
     for (std::thread& thread : pool) thread.join();
     if (failure) std::rethrow_exception(failure);
+}
+
+}  // namespace
+
+std::vector<SonRecord> findCandidateParents(const AnalysisInput& input,
+                                            const RunParameters& parameters,
+                                            const std::function<void(std::size_t)>& sonsSearched) {
+    requireConsistent(input);
+    // A negative radius lets no parent pass: every son keeps empty lists.
+    const bool usePanel = parameters.radius >= 0;
+    const std::int32_t missing = parameters.missingValueCode;
+    const Candidates mothers = candidatesTriedAs(input, Sex::Female, usePanel, missing);
+    const Candidates fathers = candidatesTriedAs(input, Sex::Male, usePanel, missing);
+
+    const std::size_t sonCount = input.tables.sons().rowCount();
+    std::vector<SonRecord> records(sonCount);
+    const auto searchSon = [&](std::size_t s, SearchScratch& scratch) {
+        SonRecord& son = records[s];
+        son.son = static_cast<std::uint32_t>(s);
+        const Lists motherLists{son.mothersIncluded, son.mothersSemiIncluded};
+        const Lists fatherLists{son.fathersIncluded, son.fathersSemiIncluded};
+        if (usePanel) {
+            fileFromPanel(input, s, mothers, parameters, scratch, motherLists);
+            fileFromPanel(input, s, fathers, parameters, scratch, fatherLists);
+        } else {
+            fileByExactDistance(input, s, mothers, parameters, motherLists);
+            fileByExactDistance(input, s, fathers, parameters, fatherLists);
+        }
+    };
+
+    constexpr std::size_t sonsPerBlock = 64;
+    const std::size_t blocks = (sonCount + sonsPerBlock - 1) / sonsPerBlock;
+    const auto searchBlock = [&](std::size_t b, SearchScratch& scratch) {
+        const std::size_t end = std::min(sonCount, (b + 1) * sonsPerBlock);
+        for (std::size_t s = b * sonsPerBlock; s < end; ++s) searchSon(s, scratch);
+        if (sonsSearched) sonsSearched(end - b * sonsPerBlock);
+    };
+    searchInParallel(blocks, parameters.threads, std::max(mothers.rows.size(), fathers.rows.size()),
+                     searchBlock);
+    return records;
 }
 
 }  // namespace parentmatch

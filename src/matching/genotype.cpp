@@ -1,175 +1,63 @@
 #include "matching/genotype.hpp"
 
 #include <algorithm>
-#include <limits>
-#include <utility>
-
-#include "driver/fatal_error.hpp"
 
 namespace parentmatch {
 
 namespace {
 
-std::int32_t missingCode = 0;
-
 constexpr std::int64_t int32Max = std::numeric_limits<std::int32_t>::max();
 
-std::int32_t saturatingSum(std::int32_t a, std::int32_t b) {
-    return static_cast<std::int32_t>(std::min(std::int64_t{a} + std::int64_t{b}, int32Max));
-}
-
-// One locus's (smaller, larger) distance, or (0, 0) when an allele is missing.
-// Each son allele's distance to the nearer parent allele does not depend on
-// the order of either pair, so neither is sorted; 64 bits hold every
-// difference, and the branch-free minima keep the loop fast.
-Locus locusDistance(const Locus& sonLocus, const Locus& parentLocus, std::int32_t missing) {
-    if (sonLocus.first == missing || sonLocus.second == missing || parentLocus.first == missing ||
-        parentLocus.second == missing) {
-        return {};
-    }
-    const auto distance = [](std::int64_t a, std::int64_t b) {
-        const std::int64_t d = a - b;
-        return d < 0 ? -d : d;
-    };
-    const std::int64_t p1 = parentLocus.first;
-    const std::int64_t p2 = parentLocus.second;
-    const std::int64_t d1 = std::min(distance(sonLocus.first, p1), distance(sonLocus.first, p2));
-    const std::int64_t d2 = std::min(distance(sonLocus.second, p1), distance(sonLocus.second, p2));
-    return makeLocus(static_cast<std::int32_t>(std::min(std::min(d1, d2), int32Max)),
-                     static_cast<std::int32_t>(std::min(std::max(d1, d2), int32Max)));
-}
-
-FatalError dimensionError() {
-    return FatalError("Wrong space dimension\n\n", {}, FatalDestination::ErrorLog);
-}
+std::int64_t distance(std::int64_t a, std::int64_t b) { return a > b ? a - b : b - a; }
 
 }  // namespace
 
 std::int32_t saturatingAbsDiff(std::int32_t a, std::int32_t b) {
-    const std::int64_t d = std::int64_t{a} - std::int64_t{b};
-    return static_cast<std::int32_t>(std::min(d < 0 ? -d : d, int32Max));
+    return static_cast<std::int32_t>(std::min(distance(a, b), int32Max));
 }
 
-std::int32_t missingValueCode() { return missingCode; }
-void setMissingValueCode(std::int32_t code) { missingCode = code; }
-
-void Locus::sort() {
-    if (first > second) std::swap(first, second);
-    sorted = true;
-}
-
-void Locus::sortIf(bool flag) {
-    if (flag && first > second) std::swap(first, second);
-    sorted = flag;
-}
-
-Locus makeLocus(std::int32_t first, std::int32_t second) { return Locus{first, second}; }
-
-Locus addLoci(const Locus& a, const Locus& b) {
-    return makeLocus(saturatingSum(a.first, b.first), saturatingSum(a.second, b.second));
-}
-
-std::int32_t alleleSpreadOf(const std::vector<Locus>& loci) {
-    std::int32_t spread = 0;
-    for (const Locus& locus : loci) {
-        spread = saturatingSum(spread, saturatingAbsDiff(locus.first, locus.second));
+std::int32_t alleleSpread(std::span<const std::int32_t> alleles) {
+    std::int64_t spread = 0;
+    for (std::size_t k = 0; k + 1 < alleles.size(); k += 2) {
+        spread = std::min(spread + saturatingAbsDiff(alleles[k], alleles[k + 1]), int32Max);
     }
-    return spread;
+    return static_cast<std::int32_t>(spread);
 }
-
-Individual makeIndividual(std::vector<Locus> loci, std::int32_t id) {
-    Individual individual;
-    individual.alleleSpread = alleleSpreadOf(loci);
-    individual.genotype.loci = std::move(loci);
-    individual.id = id;
-    return individual;
-}
-
-SonRecord makeSonRecord(std::vector<Locus> loci) {
-    SonRecord son;
-    son.alleleSpread = alleleSpreadOf(loci);
-    son.genotype.loci = std::move(loci);
-    return son;
-}
-
-std::vector<Locus> lociFromRow(const GenotypeTable& table, std::size_t row) {
-    const auto values = table.row(row);
-    const auto count = static_cast<std::size_t>(table.locusCount());
-    std::vector<Locus> loci;
-    loci.reserve(count);
-    for (std::size_t k = 0; k < count; ++k) {
-        loci.push_back(makeLocus(values[2 * k], values[2 * k + 1]));
-    }
-    return loci;
-}
-
-Individual individualFromRow(const GenotypeTable& table, std::size_t row) {
-    const auto id = table.row(row)[2 * static_cast<std::size_t>(table.locusCount())];
-    return makeIndividual(lociFromRow(table, row), id);
-}
-
-SonRecord sonFromRow(const GenotypeTable& table, std::size_t row) {
-    return makeSonRecord(lociFromRow(table, row));
-}
-
-const std::vector<Individual>& candidateList(const SonRecord& son, std::string_view label) {
-    static const std::vector<Individual> none;
-    const std::string_view code = label.substr(0, 2);
-    if (code == "MI") return son.mothersIncluded;
-    if (code == "MS") return son.mothersSemiIncluded;
-    if (code == "PI") return son.fathersIncluded;
-    if (code == "PS") return son.fathersSemiIncluded;
-    return none;
-}
-
-namespace {
 
 // The two sums in 64 bits: they cannot overflow there (each term is below
 // 2^32), and as the terms are never negative, clamping at the end equals
-// saturating at every step. Stops once the smaller sum exceeds `limit`.
-GenotypeDistance summedDistance(const std::vector<Locus>& sonLoci,
-                                const std::vector<Locus>& parentLoci, std::int64_t limit) {
-    if (sonLoci.size() != parentLoci.size()) throw dimensionError();
-    const std::int32_t missing = missingValueCode();
+// saturating at every step. Neither pair is sorted: each son allele's
+// distance to the nearer parent allele does not depend on the order.
+GenotypeDistance genotypeDistance(std::span<const std::int32_t> son,
+                                  std::span<const std::int32_t> parent, std::int32_t missing,
+                                  std::int64_t limit) {
     std::int64_t smaller = 0;
     std::int64_t larger = 0;
-    for (std::size_t k = 0; k < sonLoci.size() && smaller <= limit; ++k) {
-        const Locus contribution = locusDistance(sonLoci[k], parentLoci[k], missing);
-        smaller += contribution.first;
-        larger += contribution.second;
+    for (std::size_t k = 0; k + 1 < son.size() && smaller <= limit; k += 2) {
+        const std::int64_t s1 = son[k];
+        const std::int64_t s2 = son[k + 1];
+        const std::int64_t p1 = parent[k];
+        const std::int64_t p2 = parent[k + 1];
+        if (s1 == missing || s2 == missing || p1 == missing || p2 == missing) continue;
+        const std::int64_t d1 = std::min(distance(s1, p1), distance(s1, p2));
+        const std::int64_t d2 = std::min(distance(s2, p1), distance(s2, p2));
+        smaller += std::min(std::min(d1, d2), int32Max);
+        larger += std::min(std::max(d1, d2), int32Max);
     }
-    return makeLocus(static_cast<std::int32_t>(std::min(smaller, int32Max)),
-                     static_cast<std::int32_t>(std::min(larger, int32Max)));
+    return {static_cast<std::int32_t>(std::min(smaller, int32Max)),
+            static_cast<std::int32_t>(std::min(larger, int32Max))};
 }
 
-}  // namespace
-
-GenotypeDistance genotypeDistance(const std::vector<Locus>& sonLoci,
-                                  const std::vector<Locus>& parentLoci) {
-    return summedDistance(sonLoci, parentLoci, std::numeric_limits<std::int64_t>::max());
-}
-
-GenotypeDistance genotypeDistanceUpTo(const std::vector<Locus>& sonLoci,
-                                      const std::vector<Locus>& parentLoci, std::int32_t limit) {
-    return summedDistance(sonLoci, parentLoci, limit);
-}
-
-bool includedAt(const GenotypeDistance& distance, const Locus& radius) {
-    return (distance.first <= radius.first && distance.second <= 0) ||
-           (distance.first <= 0 && distance.second <= radius.second);
-}
-
-bool semiIncludedAt(const GenotypeDistance& distance, const Locus& radius, bool& totalMatch) {
-    totalMatch = distance.first == 0 || distance.second == 0;
-    return distance.first <= radius.first || distance.second <= radius.second;
-}
-
-bool Genotype::isIncluded(const std::vector<Locus>& parentLoci) const {
-    return includedAt(genotypeDistance(loci, parentLoci), radius);
-}
-
-bool Genotype::isSemiIncluded(const std::vector<Locus>& parentLoci, bool& totalMatch) const {
-    return semiIncludedAt(genotypeDistance(loci, parentLoci), radius, totalMatch);
+std::optional<MatchKind> matchKindAt(const GenotypeDistance& distance, std::int32_t radius) {
+    if ((distance.smaller <= radius && distance.larger <= 0) ||
+        (distance.smaller <= 0 && distance.larger <= radius)) {
+        return MatchKind::Included;
+    }
+    if (distance.smaller <= radius || distance.larger <= radius) {
+        return distance.smaller == 0 || distance.larger == 0 ? MatchKind::TotalMatch
+                                                             : MatchKind::PartialMatch;
+    }
+    return std::nullopt;
 }
 
 }  // namespace parentmatch

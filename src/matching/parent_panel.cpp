@@ -38,16 +38,17 @@ constexpr std::int32_t paddingAllele = std::numeric_limits<std::int32_t>::min() 
 // How often two alleles drawn from the parents at a locus are equal (the sum
 // of the squared allele frequencies): the rarer, the sooner that locus rules
 // a parent out.
-std::vector<double> identityChance(const std::vector<Individual>& parents, std::size_t loci,
-                                   std::int32_t missing) {
+std::vector<double> identityChance(const CheckedTables& tables,
+                                   std::span<const std::uint32_t> parents, std::int32_t missing) {
+    const std::size_t loci = tables.locusCount();
     std::vector<double> chances(loci, 1.0);
     std::vector<std::int32_t> alleles;
     for (std::size_t k = 0; k < loci; ++k) {
         alleles.clear();
-        for (const Individual& parent : parents) {
-            const Locus& locus = parent.genotype.loci[k];
-            if (locus.first != missing) alleles.push_back(locus.first);
-            if (locus.second != missing) alleles.push_back(locus.second);
+        for (const std::uint32_t parent : parents) {
+            const auto held = tables.parentAlleles(parent);
+            if (held[2 * k] != missing) alleles.push_back(held[2 * k]);
+            if (held[2 * k + 1] != missing) alleles.push_back(held[2 * k + 1]);
         }
         if (alleles.empty()) continue;
         std::sort(alleles.begin(), alleles.end());
@@ -201,14 +202,15 @@ bool compactSums(const ParentPanel& panel, std::int32_t radius) {
 
 }  // namespace
 
-ParentPanel makeParentPanel(const std::vector<Individual>& parents, std::size_t loci,
+ParentPanel makeParentPanel(const CheckedTables& tables, std::span<const std::uint32_t> parents,
                             std::int32_t missing) {
+    const std::size_t loci = tables.locusCount();
     ParentPanel panel;
     panel.parents = parents.size();
     panel.loci = loci;
     panel.narrow = loci <= narrowLocusLimit;
     panel.compact = true;
-    const std::vector<double> identity = identityChance(parents, loci, missing);
+    const std::vector<double> identity = identityChance(tables, parents, missing);
     panel.order.resize(loci);
     std::iota(panel.order.begin(), panel.order.end(), std::size_t{0});
     std::stable_sort(
@@ -221,18 +223,19 @@ ParentPanel makeParentPanel(const std::vector<Individual>& parents, std::size_t 
     panel.second.assign(size, paddingAllele);
     panel.counts.assign(size, ~std::uint32_t{0});
     for (std::size_t p = 0; p < parents.size(); ++p) {
-        const std::vector<Locus>& held = parents[p].genotype.loci;
+        const auto held = tables.parentAlleles(parents[p]);
         for (std::size_t j = 0; j < loci; ++j) {
-            const Locus& locus = held[panel.order[j]];
+            const std::int32_t a1 = held[2 * panel.order[j]];
+            const std::int32_t a2 = held[2 * panel.order[j] + 1];
             const std::size_t at = ((p / panelBlock) * loci + j) * panelBlock + p % panelBlock;
-            if (locus.first == missing || locus.second == missing) {
+            if (a1 == missing || a2 == missing) {
                 panel.counts[at] = 0;
                 continue;
             }
-            panel.first[at] = locus.first;
-            panel.second[at] = locus.second;
-            panel.narrow = panel.narrow && isNarrow(locus.first) && isNarrow(locus.second);
-            panel.compact = panel.compact && isCompact(locus.first) && isCompact(locus.second);
+            panel.first[at] = a1;
+            panel.second[at] = a2;
+            panel.narrow = panel.narrow && isNarrow(a1) && isNarrow(a2);
+            panel.compact = panel.compact && isCompact(a1) && isCompact(a2);
         }
     }
     if (panel.compact) {
@@ -255,8 +258,8 @@ ParentPanel makeParentPanel(const std::vector<Individual>& parents, std::size_t 
     return panel;
 }
 
-void preparePanelSon(const ParentPanel& panel, const std::vector<Locus>& loci, std::int32_t missing,
-                     PanelSon& son) {
+void preparePanelSon(const ParentPanel& panel, std::span<const std::int32_t> alleles,
+                     std::int32_t missing, PanelSon& son) {
     son.position.clear();
     son.first.clear();
     son.second.clear();
@@ -265,13 +268,14 @@ void preparePanelSon(const ParentPanel& panel, const std::vector<Locus>& loci, s
     son.narrow = true;
     son.compact = true;
     for (std::size_t j = 0; j < panel.loci; ++j) {
-        const Locus& locus = loci[panel.order[j]];
-        if (locus.first == missing || locus.second == missing) continue;
+        const std::int32_t a1 = alleles[2 * panel.order[j]];
+        const std::int32_t a2 = alleles[2 * panel.order[j] + 1];
+        if (a1 == missing || a2 == missing) continue;
         son.position.push_back(static_cast<std::uint32_t>(j));
-        son.first.push_back(locus.first);
-        son.second.push_back(locus.second);
-        son.narrow = son.narrow && isNarrow(locus.first) && isNarrow(locus.second);
-        son.compact = son.compact && isCompact(locus.first) && isCompact(locus.second);
+        son.first.push_back(a1);
+        son.second.push_back(a2);
+        son.narrow = son.narrow && isNarrow(a1) && isNarrow(a2);
+        son.compact = son.compact && isCompact(a1) && isCompact(a2);
     }
     if (!panel.compact || !son.compact) return;
     for (std::size_t j = 0; j < son.first.size(); ++j) {
@@ -315,8 +319,8 @@ GenotypeDistance panelDistance(const ParentPanel& panel, const PanelSon& son, st
         larger += std::max(d1, d2);
     }
     constexpr std::int64_t held = std::numeric_limits<std::int32_t>::max();
-    return makeLocus(static_cast<std::int32_t>(std::min(smaller, held)),
-                     static_cast<std::int32_t>(std::min(larger, held)));
+    return {static_cast<std::int32_t>(std::min(smaller, held)),
+            static_cast<std::int32_t>(std::min(larger, held))};
 }
 
 }  // namespace parentmatch

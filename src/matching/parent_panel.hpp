@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "matching/genotype.hpp"
@@ -44,7 +45,8 @@ inline constexpr std::int32_t narrowAlleleLimit = std::int32_t{1} << 20;
 inline constexpr std::size_t narrowLocusLimit = 1000;
 inline constexpr std::int32_t compactAlleleLimit = std::int32_t{1} << 14;
 
-ParentPanel makeParentPanel(const std::vector<Individual>& parents, std::size_t loci,
+// The panel of the given parents (rows of the parents table), in that order.
+ParentPanel makeParentPanel(const CheckedTables& tables, std::span<const std::uint32_t> parents,
                             std::int32_t missing);
 
 // A son's loci without a missing allele, in the panel's order: every other
@@ -59,8 +61,8 @@ struct PanelSon {
     bool compact = true;
 };
 
-void preparePanelSon(const ParentPanel& panel, const std::vector<Locus>& loci, std::int32_t missing,
-                     PanelSon& son);
+void preparePanelSon(const ParentPanel& panel, std::span<const std::int32_t> alleles,
+                     std::int32_t missing, PanelSon& son);
 
 // Whether findPanelMatches can answer for this son at this radius: always for
 // narrow alleles; otherwise it clamps every per-locus distance at radius + 1,

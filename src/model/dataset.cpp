@@ -4,9 +4,6 @@
 
 namespace parentmatch {
 
-Error::Error(const std::string& message, std::string file, std::uint64_t line, std::uint64_t column)
-    : std::runtime_error(message), file_(std::move(file)), line_(line), column_(column) {}
-
 GenotypeMatrix makeGenotypeMatrix(std::size_t locusCount, std::vector<std::int32_t> alleles) {
     if (locusCount == 0) throw Error("a genotype matrix needs at least one locus");
     if (alleles.size() % (2 * locusCount) != 0) {

@@ -12,7 +12,7 @@ namespace parentmatch {
 // (identifier below `motherIdLimit`) female, the others male; offspring by
 // their son number (1, 2, ...). Every value that is not a positive size (the
 // missing code, and the unusable value a negative size is read as) is missing.
-// The tables must already have passed the row-length checks of the search.
+// The tables must already have passed the row-length checks of checkTables.
 Dataset datasetFromLegacyTables(const GenotypeTable& parents, const GenotypeTable& sons,
                                 std::int32_t motherIdLimit);
 

@@ -1,90 +1,91 @@
-#include "reports/family_report.hpp"
-
 #include <charconv>
 #include <cstdint>
-#include <fstream>
+#include <parentmatch/parentmatch.hpp>
 #include <string>
-#include <unordered_set>
+#include <vector>
 
-#include "reports/parent_report.hpp"
+#include "input/checked_tables.hpp"
 #include "reports/text_writer.hpp"
 
 namespace parentmatch {
 
 namespace {
 
-void writeGenotypeLine(TextWriter& out, const GenotypedRecord& record) {
-    for (const Locus& locus : record.genotype.loci) {
-        out << locus.first << ' ' << locus.second << ' ';
-    }
-}
-
 void appendNumber(std::string& text, std::int32_t value) {
     char digits[16];
     text.append(digits, std::to_chars(digits, digits + sizeof digits, value).ptr);
 }
 
-// "<heading><id>\t\t<alleles>\n". A son's families follow his ranked
+void writeAlleles(TextWriter& out, std::span<const std::int32_t> alleles) {
+    for (const std::int32_t allele : alleles) out << allele << ' ';
+}
+
+// "<heading><label>\t\t<alleles>\n". A son's families follow his ranked
 // mothers, so one mother's entry is written for many fathers in a row, and
-// his fathers recur for every mother: entries are kept by record, in a table
-// where a newer record takes an older one's slot, so each is formatted about
+// his fathers recur for every mother: entries are kept by parent, in a table
+// where a newer parent takes an older one's slot, so each is formatted about
 // once per son and no memory is allocated once the slots have grown.
 class EntryCache {
   public:
-    explicit EntryCache(std::string_view heading) : heading_(heading), slots_(1024) {}
+    EntryCache(std::string_view heading, const AnalysisInput& input)
+        : heading_(heading), input_(input), slots_(1024) {}
 
-    const std::string& entry(const Individual& member) {
-        Slot& slot = slots_[(reinterpret_cast<std::uintptr_t>(&member) / alignof(Individual)) %
-                            slots_.size()];
-        if (slot.member != &member) {
-            slot.member = &member;
-            formatEntry(slot.text, member);
+    const std::string& entry(std::uint32_t parent) {
+        Slot& slot = slots_[parent % slots_.size()];
+        if (!slot.filled || slot.parent != parent) {
+            slot.filled = true;
+            slot.parent = parent;
+            formatEntry(slot.text, parent);
         }
         return slot.text;
     }
 
   private:
     struct Slot {
-        const Individual* member = nullptr;
+        bool filled = false;
+        std::uint32_t parent = 0;
         std::string text;
     };
 
-    void formatEntry(std::string& entry, const Individual& member) const {
+    void formatEntry(std::string& entry, std::uint32_t parent) const {
         entry = heading_;
-        appendNumber(entry, member.id);
+        entry += input_.parentLabels[parent];
         entry += "\t\t";
-        for (const Locus& locus : member.genotype.loci) {
-            appendNumber(entry, locus.first);
-            entry += ' ';
-            appendNumber(entry, locus.second);
+        for (const std::int32_t allele : input_.tables.parentAlleles(parent)) {
+            appendNumber(entry, allele);
             entry += ' ';
         }
         entry += '\n';
     }
 
     std::string_view heading_;
+    const AnalysisInput& input_;
     std::vector<Slot> slots_;
 };
 
+// Families come grouped by son.
 std::size_t countFamilySons(const std::vector<Family>& families) {
-    std::unordered_set<std::int32_t> ids;
-    for (const Family& family : families) ids.insert(family.son->id);
-    return ids.size();
+    std::size_t sons = 0;
+    for (std::size_t f = 0; f < families.size(); ++f) {
+        if (f == 0 || families[f].son != families[f - 1].son) ++sons;
+    }
+    return sons;
 }
 
 }  // namespace
 
 void writeFamilyReport(std::ostream& familyStream, std::ostream& genotypeStream,
-                       const std::vector<Family>& families) {
+                       const AnalysisInput& input, const std::vector<Family>& families,
+                       const RunParameters& parameters) {
+    requireConsistent(input);
     TextWriter table(familyStream);
     TextWriter genotypes(genotypeStream);
+    const CheckedTables& tables = input.tables;
 
     const std::size_t sonCount = countFamilySons(families);
     if (sonCount != 0) {
-        const SonRecord& firstSon = *families.front().son;
         table << static_cast<std::int32_t>(sonCount)
-              << " sons with assigned family (R =" << firstSon.genotype.radius.first
-              << "):" << '\n';
+              << " sons with assigned family (R =" << parameters.radius << "):" << '\n';
     } else {
         table << "0"
               << " No sons with assigned family!" << '\n';
@@ -95,44 +96,39 @@ void writeFamilyReport(std::ostream& familyStream, std::ostream& genotypeStream,
           << "FATHER" << '\n'
           << separatorLine << '\n';
 
-    const std::string offspringRule =
-        families.empty() ? std::string()
-                         : std::string(17 + 10 * families.front().son->genotype.loci.size(), '_');
+    const std::string offspringRule = std::string(17 + 10 * tables.locusCount(), '_');
 
-    std::int32_t previousSon = -1;
-    EntryCache motherEntries("Mother ");
-    EntryCache fatherEntries("Father ");
+    bool anySon = false;
+    std::uint32_t previousSon = 0;
+    EntryCache motherEntries("Mother ", input);
+    EntryCache fatherEntries("Father ", input);
     for (const Family& family : families) {
-        if (family.isParentUnassigned("madre") || family.isParentUnassigned("padre")) continue;
-        const SonRecord& son = *family.son;
-        const Individual& mother = *family.mother;
-        const Individual& father = *family.father;
-
-        std::string sonLabel;
-        if (son.id != previousSon) {
-            previousSon = son.id;
-            sonLabel = intToText(son.id);
-            if (son.id > 1) table << '\n';
+        const std::string& label = input.sonLabels[family.son];
+        const bool newSon = !anySon || family.son != previousSon;
+        if (newSon) {
+            if (family.son > 0) table << '\n';
+            anySon = true;
+            previousSon = family.son;
             genotypes << "\nOFFSPRING ";
-            genotypes.leftAligned(son.id, 4);
+            genotypes.leftAligned(label, 4);
             genotypes << '\t';
-            writeGenotypeLine(genotypes, son);
+            writeAlleles(genotypes, tables.sonAlleles(family.son));
             genotypes << '\n' << offspringRule << '\n';
         }
-        if (son.missingData || mother.missingData || father.missingData) sonLabel += '*';
+        if (newSon) table << label;
+        if (tables.sons().rowHasMissingValue(family.son) ||
+            tables.parents().rowHasMissingValue(family.mother) ||
+            tables.parents().rowHasMissingValue(family.father)) {
+            table << '*';
+        }
+        table << "\t\t" << input.parentLabels[family.mother] << "\t\t"
+              << input.parentLabels[family.father] << '\n';
 
-        table << sonLabel << "\t\t" << mother.id << "\t\t" << father.id << '\n';
-
-        genotypes << motherEntries.entry(mother) << fatherEntries.entry(father) << '\n';
+        genotypes << motherEntries.entry(family.mother) << fatherEntries.entry(family.father)
+                  << '\n';
     }
     table.flush();
     genotypes.flush();
-}
-
-bool writeFamilyReport(std::ostream& familyTable, const std::vector<Family>& families) {
-    std::ofstream genotypes("Famgenotypes.out", std::ios::out | std::ios::trunc);
-    writeFamilyReport(familyTable, genotypes, families);
-    return closeReportFile(genotypes);
 }
 
 }  // namespace parentmatch

@@ -1,61 +1,60 @@
-#include "reports/parent_report.hpp"
+#include <parentmatch/parentmatch.hpp>
 
+#include "input/checked_tables.hpp"
 #include "reports/text_writer.hpp"
 
 namespace parentmatch {
 
 namespace {
 
-std::string_view semiMatchWord(const Individual& candidate) {
-    return candidate.totalMatch ? "S-TOTAL MATCH" : "NON-TOTAL MATCH";
+std::string_view matchWord(MatchKind kind) {
+    switch (kind) {
+        case MatchKind::Included:
+            return "I-TOTAL MATCH";
+        case MatchKind::TotalMatch:
+            return "S-TOTAL MATCH";
+        case MatchKind::PartialMatch:
+            break;
+    }
+    return "NON-TOTAL MATCH";
 }
 
-void writeCell(TextWriter& out, const Individual& candidate, std::string_view matchWord) {
-    out << candidate.id << '(' << matchWord << ')';
+void writeCell(TextWriter& out, const AnalysisInput& input, const Candidate& candidate) {
+    out << input.parentLabels[candidate.parent] << '(' << matchWord(candidate.kind) << ')';
 }
 
 // Walks the included fathers, then the semi-included ones.
 struct FatherCursor {
-    const std::vector<Individual>& included;
-    const std::vector<Individual>& semiIncluded;
+    const std::vector<Candidate>& included;
+    const std::vector<Candidate>& semiIncluded;
     std::size_t next = 0;
 
     bool done() const { return next >= included.size() + semiIncluded.size(); }
 
-    bool writeNext(TextWriter& out) {
+    void writeNext(TextWriter& out, const AnalysisInput& input) {
         if (next < included.size()) {
-            writeCell(out, included[next++], "I-TOTAL MATCH");
-            return true;
+            writeCell(out, input, included[next++]);
+        } else if (next < included.size() + semiIncluded.size()) {
+            writeCell(out, input, semiIncluded[next++ - included.size()]);
         }
-        if (next < included.size() + semiIncluded.size()) {
-            const Individual& father = semiIncluded[next++ - included.size()];
-            writeCell(out, father, semiMatchWord(father));
-            return true;
-        }
-        return false;
     }
 };
 
-void writeBlock(TextWriter& out, const SonRecord& son, std::size_t number) {
-    out << '\n' << static_cast<std::int32_t>(number);
-    FatherCursor fathers{candidateList(son, "PIncluded"), candidateList(son, "PSemiIncluded")};
-    for (const Individual& mother : candidateList(son, "MIncluded")) {
-        out << "\t\t";
-        writeCell(out, mother, "I-TOTAL MATCH");
-        out << "\t\t";
-        fathers.writeNext(out);
-        out << '\n';
-    }
-    for (const Individual& mother : candidateList(son, "MSemiIncluded")) {
-        out << "\t\t";
-        writeCell(out, mother, semiMatchWord(mother));
-        out << "\t\t";
-        fathers.writeNext(out);
-        out << '\n';
+void writeBlock(TextWriter& out, const AnalysisInput& input, const SonRecord& son) {
+    out << '\n' << input.sonLabels[son.son];
+    FatherCursor fathers{son.fathersIncluded, son.fathersSemiIncluded};
+    for (const auto* mothers : {&son.mothersIncluded, &son.mothersSemiIncluded}) {
+        for (const Candidate& mother : *mothers) {
+            out << "\t\t";
+            writeCell(out, input, mother);
+            out << "\t\t";
+            fathers.writeNext(out, input);
+            out << '\n';
+        }
     }
     while (!fathers.done()) {
         out << "\t\t\t\t\t\t\t";
-        fathers.writeNext(out);
+        fathers.writeNext(out, input);
         out << '\n';
     }
     out << separatorLine << '\n';
@@ -63,21 +62,22 @@ void writeBlock(TextWriter& out, const SonRecord& son, std::size_t number) {
 
 }  // namespace
 
-void writeParentReport(std::ostream& stream, const std::vector<SonRecord>& sons) {
+void writeParentReport(std::ostream& stream, const AnalysisInput& input,
+                       const std::vector<SonRecord>& sons, const RunParameters& parameters) {
+    requireConsistent(input);
     TextWriter out(stream);
-    if (!sons.empty()) out << "Radius = " << sons.front().genotype.radius.first << '\n';
+    if (!sons.empty()) out << "Radius = " << parameters.radius << '\n';
     out << '\n';
     out << "SONS\t\t"
         << "MOTHERS\t\t\t\t"
         << "FATHERS\t" << '\n';
     out << separatorLine << '\n';
-    for (std::size_t i = 0; i < sons.size(); ++i) {
-        const SonRecord& son = sons[i];
+    for (const SonRecord& son : sons) {
         if (son.mothersIncluded.empty() && son.mothersSemiIncluded.empty() &&
             son.fathersIncluded.empty() && son.fathersSemiIncluded.empty()) {
             continue;
         }
-        writeBlock(out, son, i + 1);
+        writeBlock(out, input, son);
     }
     out.flush();
 }

@@ -20,24 +20,9 @@ void TextWriter::writeThrough(std::string_view text) {
     out_.write(text.data(), static_cast<std::streamsize>(text.size()));
 }
 
-void TextWriter::leftAligned(std::int32_t value, std::size_t width) {
-    char digits[16];
-    const auto result = std::to_chars(digits, digits + sizeof digits, value);
-    const auto written = static_cast<std::size_t>(result.ptr - digits);
-    *this << std::string_view(digits, written);
-    for (std::size_t i = written; i < width; ++i) *this << ' ';
-}
-
-bool closeReportFile(std::ofstream& file) {
-    if (!file.is_open()) return false;
-    file.close();
-    return !file.fail();
-}
-
-std::string intToText(std::int32_t value) {
-    char digits[16];
-    const auto result = std::to_chars(digits, digits + sizeof digits, value);
-    return std::string(digits, result.ptr);
+void TextWriter::leftAligned(std::string_view text, std::size_t width) {
+    *this << text;
+    for (std::size_t i = text.size(); i < width; ++i) *this << ' ';
 }
 
 }  // namespace parentmatch

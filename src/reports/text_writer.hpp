@@ -3,13 +3,16 @@
 #include <charconv>
 #include <cstdint>
 #include <cstring>
-#include <fstream>
 #include <memory>
 #include <ostream>
 #include <string>
 #include <string_view>
 
 namespace parentmatch {
+
+// 65 dashes, under the header of the reports.
+inline constexpr std::string_view separatorLine =
+    "-----------------------------------------------------------------";
 
 // Collects report text in a large buffer and hands it to the stream in big
 // blocks; the bytes are those of writing piece by piece. The appends are
@@ -47,7 +50,7 @@ class TextWriter {
         return *this;
     }
     // Pads with blanks on the right up to `width` characters.
-    void leftAligned(std::int32_t value, std::size_t width);
+    void leftAligned(std::string_view text, std::size_t width);
     // Hands everything buffered to the stream.
     void flush();
 
@@ -62,11 +65,5 @@ class TextWriter {
     char* next_;
     char* end_;
 };
-
-// Closes a report file; true when it was open and everything reached the file.
-bool closeReportFile(std::ofstream& file);
-
-// Decimal digits, with "-" for a negative value.
-std::string intToText(std::int32_t value);
 
 }  // namespace parentmatch

@@ -18,7 +18,7 @@ namespace {
 namespace fs = std::filesystem;
 using Args = std::vector<std::string>;
 
-const std::string prompt = radiusPrompt;
+const std::string prompt(radiusPrompt);
 const std::string done = "\nDONE\n";
 const std::vector<std::string> tableNames = {"parents.PAR", "sons.PRO"};
 const std::vector<std::string> reportNames = {"Parent.out", "Fam.out", "Famgenotypes.out"};

@@ -1,68 +1,28 @@
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <sstream>
 #include <string>
 
-#include "driver/fatal_error.hpp"
+#include "base/fatal_error.hpp"
 #include "driver/run_driver.hpp"
-#include "support/program_run.hpp"
 
 namespace parentmatch {
 namespace {
 
-using testing::ScratchDirectory;
-
-// Runs the test body inside a scratch directory, as the program runs in its
-// current directory.
-class FatalReportTest : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        previous_ = std::filesystem::current_path();
-        std::filesystem::current_path(directory_.path());
-    }
-    void TearDown() override { std::filesystem::current_path(previous_); }
-
-    ScratchDirectory directory_;
-    std::istringstream in_;
-    std::ostringstream out_;
-    std::ostringstream err_;
-
-  private:
-    std::filesystem::path previous_;
-};
-
-TEST_F(FatalReportTest, DimensionErrorGoesToTheErrorLogAndNotTheConsole) {
-    // A longer log from an earlier run must not leave a tail.
-    directory_.write("ErrLog.txt", std::string(500, 'x'));
-    reportFatal(FatalError("Wrong space dimension\n\n", {}, FatalDestination::ErrorLog),
-                {in_, out_, err_});
-    EXPECT_EQ("Wrong space dimension\n\n", directory_.read("ErrLog.txt"));
-    EXPECT_EQ("", out_.str());
-    EXPECT_EQ("", err_.str());
-}
-
-TEST_F(FatalReportTest, ErrorLogThatCannotBeCreatedIsPassedOverSilently) {
-    std::filesystem::create_directory(directory_.path() / "ErrLog.txt");
-    reportFatal(FatalError("Wrong space dimension\n\n", {}, FatalDestination::ErrorLog),
-                {in_, out_, err_});
-    EXPECT_TRUE(std::filesystem::is_directory(directory_.path() / "ErrLog.txt"));
-    EXPECT_EQ("", out_.str());
-    EXPECT_EQ("", err_.str());
-}
-
-TEST_F(FatalReportTest, ConsoleErrorWritesTextAsIsAndDiagnosticAsALine) {
-    reportFatal(FatalError("There was a problem", "parents.PAR:7: \"abc\" is not an allele size"),
-                {in_, out_, err_});
-    EXPECT_EQ("There was a problem", out_.str());
-    EXPECT_EQ("parentmatch: parents.PAR:7: \"abc\" is not an allele size\n", err_.str());
-    EXPECT_FALSE(directory_.exists("ErrLog.txt"));
-
+TEST(FatalReportTest, ConsoleErrorWritesTextAsIsAndDiagnosticAsALine) {
+    std::istringstream in;
     std::ostringstream out;
     std::ostringstream err;
-    reportFatal(FatalError("EMPTY SONS FILE\n"), {in_, out, err});
-    EXPECT_EQ("EMPTY SONS FILE\n", out.str());
-    EXPECT_EQ("", err.str());
+    reportFatal(FatalError("There was a problem", "parents.PAR:7: \"abc\" is not an allele size"),
+                {in, out, err});
+    EXPECT_EQ("There was a problem", out.str());
+    EXPECT_EQ("parentmatch: parents.PAR:7: \"abc\" is not an allele size\n", err.str());
+
+    std::ostringstream emptyOut;
+    std::ostringstream emptyErr;
+    reportFatal(FatalError("EMPTY SONS FILE\n"), {in, emptyOut, emptyErr});
+    EXPECT_EQ("EMPTY SONS FILE\n", emptyOut.str());
+    EXPECT_EQ("", emptyErr.str());
 }
 
 }  // namespace

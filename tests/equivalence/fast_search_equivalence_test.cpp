@@ -1,162 +1,40 @@
 // The prepared, vectorised and parallel search must give exactly what the
-// rules give when followed literally. The model below builds every record
-// afresh from the table rows, measures every son against every parent over
-// all loci, and assembles families with plain loops; the program's records,
-// families and report bytes must match it for one and for four threads.
+// rules give when followed literally: the reference model measures every son
+// against every parent over all loci and assembles families with plain loops;
+// the program's records, families and report bytes must match it for one and
+// for four threads.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <limits>
 #include <memory>
+#include <parentmatch/parentmatch.hpp>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "families/family.hpp"
-#include "input/genotype_table.hpp"
-#include "matching/candidate_search.hpp"
-#include "matching/genotype.hpp"
-#include "reports/family_report.hpp"
-#include "reports/parent_report.hpp"
 #include "simulator.hpp"
 #include "support/program_run.hpp"
+#include "support/reference_model.hpp"
 
 namespace parentmatch {
 namespace {
 
 constexpr std::int32_t missingCode = -99;
-constexpr std::int64_t int32Max = std::numeric_limits<std::int32_t>::max();
 
-std::int64_t held(std::int64_t value) { return std::min(value, int32Max); }
-
-std::int64_t modelAlleleDiff(std::int64_t x, std::int64_t y) {
-    if (x == missingCode || y == missingCode) return 0;
-    return held(x > y ? x - y : y - x);
+AnalysisInput inputOf(const std::string& parents, const std::string& sons) {
+    RunParameters parameters;
+    return legacyAnalysisInput(checkTables(parseGenotypeTable(parents, "parents.PAR", parameters),
+                                           parseGenotypeTable(sons, "sons.PRO", parameters)),
+                               parameters);
 }
 
-std::vector<Locus> modelLoci(std::span<const std::int32_t> row, std::size_t loci) {
-    std::vector<Locus> result;
-    for (std::size_t k = 0; k < loci; ++k) result.push_back(makeLocus(row[2 * k], row[2 * k + 1]));
-    return result;
-}
-
-std::int32_t modelSpread(const std::vector<Locus>& loci) {
-    std::int64_t spread = 0;
-    for (const Locus& locus : loci) {
-        spread = held(spread + held(std::int64_t{locus.first} > locus.second
-                                        ? std::int64_t{locus.first} - locus.second
-                                        : std::int64_t{locus.second} - locus.first));
-    }
-    return static_cast<std::int32_t>(spread);
-}
-
-// Sorted copies, every locus, a running sum held at 2147483647.
-GenotypeDistance modelDistance(const std::vector<Locus>& son, const std::vector<Locus>& parent) {
-    std::int64_t first = 0;
-    std::int64_t second = 0;
-    for (std::size_t k = 0; k < son.size(); ++k) {
-        const std::int64_t s1 = std::min(son[k].first, son[k].second);
-        const std::int64_t s2 = std::max(son[k].first, son[k].second);
-        const std::int64_t p1 = std::min(parent[k].first, parent[k].second);
-        const std::int64_t p2 = std::max(parent[k].first, parent[k].second);
-        if (s1 == missingCode || s2 == missingCode || p1 == missingCode || p2 == missingCode) {
-            continue;
-        }
-        const auto distance = [](std::int64_t a, std::int64_t b) { return a > b ? a - b : b - a; };
-        const std::int64_t d1 = held(std::min(distance(s1, p2), distance(s1, p1)));
-        const std::int64_t d2 = held(std::min(distance(s2, p2), distance(s2, p1)));
-        first = held(first + std::min(d1, d2));
-        second = held(second + std::max(d1, d2));
-    }
-    return makeLocus(static_cast<std::int32_t>(first), static_cast<std::int32_t>(second));
-}
-
-std::vector<SonRecord> modelSearch(const GenotypeTable& parents, const GenotypeTable& sons,
-                                   std::int32_t radius) {
-    const std::size_t loci = sons.row(0).size() / 2;
-    std::vector<SonRecord> records;
-    for (std::size_t s = 0; s < sons.rowCount(); ++s) {
-        SonRecord son;
-        son.genotype.loci = modelLoci(sons.row(s), loci);
-        son.alleleSpread = modelSpread(son.genotype.loci);
-        son.missingData = sons.rowHasMissingValue(s);
-        son.genotype.radius = makeLocus(radius, radius);
-        son.id = static_cast<std::int32_t>(s + 1);
-        for (const bool mothers : {true, false}) {
-            for (std::size_t p = 0; p < parents.rowCount(); ++p) {
-                Individual parent;
-                parent.genotype.loci = modelLoci(parents.row(p), loci);
-                parent.alleleSpread = modelSpread(parent.genotype.loci);
-                parent.id = parents.row(p)[2 * loci];
-                if ((parent.id < 2000) != mothers) continue;
-                parent.missingData = parents.rowHasMissingValue(p);
-                const GenotypeDistance d = modelDistance(son.genotype.loci, parent.genotype.loci);
-                const bool included =
-                    (d.first <= radius && d.second <= 0) || (d.first <= 0 && d.second <= radius);
-                const bool semiIncluded = d.first <= radius || d.second <= radius;
-                if (included) {
-                    parent.included = parent.totalMatch = true;
-                    (mothers ? son.mothersIncluded : son.fathersIncluded).push_back(parent);
-                } else if (semiIncluded) {
-                    parent.semiIncluded = true;
-                    parent.totalMatch = d.first == 0 || d.second == 0;
-                    (mothers ? son.mothersSemiIncluded : son.fathersSemiIncluded).push_back(parent);
-                }
-            }
-        }
-        records.push_back(son);
-    }
-    return records;
-}
-
-bool modelTrio(const SonRecord& son, const Individual& mother, const Individual& father) {
-    const std::int64_t r1 = son.genotype.radius.first;
-    const std::int64_t r2 = son.genotype.radius.second;
-    for (std::size_t k = 0; k < son.genotype.loci.size(); ++k) {
-        const Locus& s = son.genotype.loci[k];
-        const Locus& m = mother.genotype.loci[k];
-        const Locus& f = father.genotype.loci[k];
-        const auto firstFits = [&](const Locus& p) {
-            return modelAlleleDiff(s.first, p.first) <= r1 ||
-                   modelAlleleDiff(s.first, p.second) <= r1;
-        };
-        const auto secondFits = [&](const Locus& p) {
-            return modelAlleleDiff(s.second, p.first) <= r2 ||
-                   modelAlleleDiff(s.second, p.second) <= r2;
-        };
-        if (!((firstFits(m) && secondFits(f)) || (secondFits(m) && firstFits(f)))) return false;
-    }
-    return true;
-}
-
-std::vector<Individual> modelRanked(const std::vector<Individual>& included,
-                                    const std::vector<Individual>& semiIncluded) {
-    std::vector<Individual> ranked = included;
-    ranked.insert(ranked.end(), semiIncluded.begin(), semiIncluded.end());
-    // Insertion sort: stable by construction.
-    for (std::size_t i = 1; i < ranked.size(); ++i) {
-        for (std::size_t j = i; j > 0 && ranked[j].alleleSpread < ranked[j - 1].alleleSpread; --j) {
-            std::swap(ranked[j], ranked[j - 1]);
-        }
-    }
-    return ranked;
-}
-
-std::vector<Family> modelFamilies(const std::vector<SonRecord>& sons) {
-    std::vector<Family> families;
-    for (const SonRecord& son : sons) {
-        const auto shared = std::make_shared<const SonRecord>(son);
-        for (Individual mother : modelRanked(son.mothersIncluded, son.mothersSemiIncluded)) {
-            for (Individual father : modelRanked(son.fathersIncluded, son.fathersSemiIncluded)) {
-                if (!modelTrio(son, mother, father)) continue;
-                mother.inFamily = father.inFamily = true;
-                families.push_back({shared, std::make_shared<const Individual>(father),
-                                    std::make_shared<const Individual>(mother)});
-            }
-        }
-    }
-    return families;
+RunParameters withRadius(std::int32_t radius, unsigned threads = 0) {
+    RunParameters parameters;
+    parameters.radius = radius;
+    parameters.threads = threads;
+    return parameters;
 }
 
 struct Reports {
@@ -165,12 +43,13 @@ struct Reports {
     std::string genotypes;
 };
 
-Reports writeReports(const std::vector<SonRecord>& sons, const std::vector<Family>& families) {
+Reports writeReports(const AnalysisInput& input, const std::vector<SonRecord>& sons,
+                     const std::vector<Family>& families, std::int32_t radius) {
     std::ostringstream parentReport;
     std::ostringstream familyTable;
     std::ostringstream genotypes;
-    writeParentReport(parentReport, sons);
-    writeFamilyReport(familyTable, genotypes, families);
+    writeParentReport(parentReport, input, sons, withRadius(radius));
+    writeFamilyReport(familyTable, genotypes, input, families, withRadius(radius));
     return {parentReport.str(), familyTable.str(), genotypes.str()};
 }
 
@@ -304,31 +183,24 @@ class FastSearch : public ::testing::TestWithParam<Scenario> {};
 TEST_P(FastSearch, GivesTheRecordsFamiliesAndReportsOfTheLiteralRules) {
     const Scenario& scenario = GetParam();
     const TablesText text = scenarioTables(scenario);
-    setMissingValueCode(missingCode);
+    const AnalysisInput input = inputOf(text.parents, text.sons);
     for (const std::int32_t radius : scenario.radii) {
-        GenotypeTable parents = parseGenotypeTable(text.parents, "parents.PAR", missingCode, "#");
-        GenotypeTable sons = parseGenotypeTable(text.sons, "sons.PRO", missingCode, "#");
-        const std::vector<SonRecord> expectedSons = modelSearch(parents, sons, radius);
-        const std::vector<Family> expectedFamilies = modelFamilies(expectedSons);
-        const Reports expectedReports = writeReports(expectedSons, expectedFamilies);
+        const std::vector<SonRecord> expectedSons = model::search(input, radius, missingCode);
+        const std::vector<Family> expectedFamilies =
+            model::families(input, expectedSons, radius, missingCode);
+        const Reports expectedReports = writeReports(input, expectedSons, expectedFamilies, radius);
         for (const unsigned threads : {1u, 4u}) {
             SCOPED_TRACE("radius " + std::to_string(radius) + ", " + std::to_string(threads) +
                          " threads");
-            std::vector<SonRecord> records;
-            findCandidateParents(parents, sons, records, radius, threads);
+            const RunParameters parameters = withRadius(radius, threads);
+            const std::vector<SonRecord> records = findCandidateParents(input, parameters);
             ASSERT_EQ(expectedSons.size(), records.size());
             for (std::size_t s = 0; s < records.size(); ++s) {
                 ASSERT_EQ(expectedSons[s], records[s]) << "son " << s + 1;
             }
-            std::vector<Family> families;
-            assembleFamilies(records, families);
-            ASSERT_EQ(expectedFamilies.size(), families.size());
-            for (std::size_t f = 0; f < families.size(); ++f) {
-                ASSERT_EQ(*expectedFamilies[f].son, *families[f].son) << "family " << f;
-                ASSERT_EQ(*expectedFamilies[f].mother, *families[f].mother) << "family " << f;
-                ASSERT_EQ(*expectedFamilies[f].father, *families[f].father) << "family " << f;
-            }
-            const Reports reports = writeReports(records, families);
+            const std::vector<Family> families = assembleFamilies(input, records, parameters);
+            ASSERT_EQ(expectedFamilies, families);
+            const Reports reports = writeReports(input, records, families, radius);
             EXPECT_EQ(expectedReports.parents, reports.parents);
             EXPECT_EQ(expectedReports.families, reports.families);
             EXPECT_EQ(expectedReports.genotypes, reports.genotypes);
@@ -366,11 +238,10 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(FastSearch, ProgramWritesTheModelsReports) {
     const TablesText text =
         scenarioTables({"", simulated(21, 50, 70, 300, 9, 0.03, 0.02), true, true, {}});
-    setMissingValueCode(missingCode);
-    const GenotypeTable parents = parseGenotypeTable(text.parents, "parents.PAR", missingCode, "#");
-    const GenotypeTable sons = parseGenotypeTable(text.sons, "sons.PRO", missingCode, "#");
-    const std::vector<SonRecord> expectedSons = modelSearch(parents, sons, 2);
-    const Reports expected = writeReports(expectedSons, modelFamilies(expectedSons));
+    const AnalysisInput input = inputOf(text.parents, text.sons);
+    const std::vector<SonRecord> expectedSons = model::search(input, 2, missingCode);
+    const Reports expected =
+        writeReports(input, expectedSons, model::families(input, expectedSons, 2, missingCode), 2);
 
     testing::ScratchDirectory directory;
     directory.write("parents.PAR", text.parents);

@@ -12,74 +12,12 @@
 #include <string>
 #include <vector>
 
-#include "driver/fatal_error.hpp"
+#include "base/fatal_error.hpp"
 #include "input/genotype_table.hpp"
+#include "support/reference_model.hpp"
 
 namespace parentmatch {
 namespace {
-
-struct ModelTable {
-    std::vector<std::vector<std::int32_t>> rows;
-    std::vector<bool> missing;
-    std::vector<std::uint64_t> lines;
-};
-
-bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n'; }
-
-std::int32_t cConversion(const std::string& text) {
-    const long long value = std::strtoll(text.c_str(), nullptr, 10);
-    return static_cast<std::int32_t>(std::clamp<long long>(
-        value, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
-}
-
-// Empty when a value fails to convert.
-std::optional<ModelTable> modelRead(const std::string& content) {
-    ModelTable table;
-    std::vector<std::string> lines;
-    std::size_t start = 0;
-    while (start < content.size()) {
-        const std::size_t feed = content.find('\n', start);
-        if (feed == std::string::npos) {
-            lines.push_back(content.substr(start));
-            break;
-        }
-        std::string line = content.substr(start, feed - start);
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        lines.push_back(line);
-        start = feed + 1;
-    }
-    for (std::size_t l = 0; l < lines.size(); ++l) {
-        const std::string& line = lines[l];
-        if (std::all_of(line.begin(), line.end(), isBlank)) continue;
-        std::vector<std::int32_t> row;
-        bool carry = false;
-        bool hasMissing = false;
-        bool comment = false;
-        std::string text;
-        for (std::size_t i = 0; i < line.size() && !comment; ++i) {
-            if (isBlank(line[i])) continue;
-            if (line[i] == '#') {
-                comment = true;
-                continue;
-            }
-            text += line[i];
-            if (i + 1 < line.size() && !isBlank(line[i + 1]) && line[i + 1] != '\0') continue;
-            const std::int32_t r = cConversion(text);
-            text.clear();
-            if (r == 0) return std::nullopt;
-            const bool bad = r < 0 && r != -99;
-            const std::int32_t stored = carry || bad ? -100000 : r;
-            carry = bad;
-            hasMissing = hasMissing || stored == -99;
-            row.push_back(stored);
-        }
-        if (comment) continue;
-        table.rows.push_back(row);
-        table.missing.push_back(hasMissing);
-        table.lines.push_back(l + 1);
-    }
-    return table;
-}
 
 // Bytes drawn mostly from what tables hold, with every odd byte possible.
 std::string randomContent(std::uint64_t& state, std::size_t length) {
@@ -114,7 +52,7 @@ TEST(TableScanner, ReadsRandomBytesAsTheRulesSay) {
     int failures = 0;
     for (int round = 0; round < 4000; ++round) {
         const std::string content = randomContent(state, 1 + round % 97);
-        const std::optional<ModelTable> expected = modelRead(content);
+        const std::optional<model::Table> expected = model::readTable(content, -99);
         try {
             const GenotypeTable table = parseGenotypeTable(content, "t", -99, "#");
             ASSERT_TRUE(expected.has_value()) << "accepted: " << ::testing::PrintToString(content);
@@ -125,7 +63,7 @@ TEST(TableScanner, ReadsRandomBytesAsTheRulesSay) {
             }
         } catch (const FatalError& error) {
             ASSERT_FALSE(expected.has_value()) << "rejected: " << ::testing::PrintToString(content);
-            ASSERT_EQ(std::string(conversionFailureText), error.text());
+            ASSERT_EQ(std::string(conversionFailureText), error.what());
             ++failures;
         }
     }

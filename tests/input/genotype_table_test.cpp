@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/fatal_error.hpp"
+#include "base/fatal_error.hpp"
 
 namespace parentmatch {
 namespace {
@@ -40,7 +40,6 @@ TEST_P(ReaderAccepts, StoresRowsAndMissingBits) {
     for (std::size_t i = 0; i < c.missing.size(); ++i) {
         EXPECT_EQ(c.missing[i], table.rowHasMissingValue(i)) << "row " << i;
     }
-    EXPECT_EQ(0, table.locusCount());
 }
 
 const std::string nul(1, '\0');
@@ -93,9 +92,7 @@ TEST_P(ReaderRejects, WithTheConversionMessageAndTheLine) {
         parse(c.content);
         FAIL() << "no error";
     } catch (const FatalError& error) {
-        EXPECT_EQ(std::string(conversionFailureText), error.text());
-        EXPECT_EQ(FatalDestination::StandardOutput, error.destination());
-        EXPECT_EQ(1, error.status());
+        EXPECT_EQ(std::string(conversionFailureText), error.what());
         EXPECT_EQ(c.diagnostic, error.diagnostic());
     }
 }
@@ -140,8 +137,8 @@ TEST(ReadGenotypeTable, NamesTheFileWhenItCannotBeFound) {
         readGenotypeTable("no-such-file.PAR", -99, "#");
         FAIL() << "no error";
     } catch (const FatalError& error) {
-        EXPECT_EQ("can not find no-such-file.PAR input file\n", error.text());
-        EXPECT_EQ(1, error.status());
+        EXPECT_EQ("can not find no-such-file.PAR input file\n", std::string(error.what()));
+        EXPECT_EQ("no-such-file.PAR", error.file());
     }
 }
 

@@ -1,13 +1,10 @@
-#include "reports/parent_report.hpp"
-
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <parentmatch/parentmatch.hpp>
 #include <sstream>
 #include <string>
 #include <vector>
-
-#include "matching/genotype.hpp"
 
 namespace parentmatch {
 namespace {
@@ -15,42 +12,39 @@ namespace {
 const std::string separator(65, '-');
 const std::string header = "SONS\t\tMOTHERS\t\t\t\tFATHERS\t\n" + separator + "\n";
 
-Individual included(std::int32_t id, bool totalMatch = true) {
-    Individual parent = makeIndividual({makeLocus(1, 2)}, id);
-    parent.included = true;
-    parent.totalMatch = totalMatch;
-    return parent;
+// Parents 0..n-1 with the given identifiers, as many sons; every genotype 1 2.
+AnalysisInput inputWith(const std::vector<std::int32_t>& ids, std::size_t sons) {
+    std::string parents;
+    for (const std::int32_t id : ids) parents += "1 2 " + std::to_string(id) + "\n";
+    std::string sonRows;
+    for (std::size_t s = 0; s < sons; ++s) sonRows += "1 2\n";
+    const RunParameters parameters;
+    return legacyAnalysisInput(checkTables(parseGenotypeTable(parents, "parents.PAR", parameters),
+                                           parseGenotypeTable(sonRows, "sons.PRO", parameters)),
+                               parameters);
 }
 
-Individual semi(std::int32_t id, bool totalMatch) {
-    Individual parent = makeIndividual({makeLocus(1, 2)}, id);
-    parent.semiIncluded = true;
-    parent.totalMatch = totalMatch;
-    return parent;
+Candidate included(std::uint32_t parent) { return {parent, MatchKind::Included}; }
+Candidate total(std::uint32_t parent) { return {parent, MatchKind::TotalMatch}; }
+Candidate partial(std::uint32_t parent) { return {parent, MatchKind::PartialMatch}; }
+
+SonRecord son(std::uint32_t number, std::vector<Candidate> mi = {}, std::vector<Candidate> ms = {},
+              std::vector<Candidate> pi = {}, std::vector<Candidate> ps = {}) {
+    return {number, std::move(mi), std::move(ms), std::move(pi), std::move(ps)};
 }
 
-SonRecord son(std::int32_t id, std::int32_t radius) {
-    SonRecord record = makeSonRecord({makeLocus(1, 2)});
-    record.id = id;
-    record.genotype.radius = makeLocus(radius, radius);
-    return record;
-}
-
-std::string report(const std::vector<SonRecord>& sons) {
+std::string report(const AnalysisInput& input, const std::vector<SonRecord>& sons,
+                   std::int32_t radius) {
+    RunParameters parameters;
+    parameters.radius = radius;
     std::ostringstream out;
-    writeParentReport(out, sons);
+    writeParentReport(out, input, sons, parameters);
     return out.str();
 }
 
 TEST(ParentReportTest, PairsMothersAndFathersLineByLine) {
-    SonRecord first = son(1, 2);
-    first.mothersIncluded = {included(1003)};
-    first.mothersSemiIncluded = {semi(1007, true), semi(1010, false)};
-    first.fathersIncluded = {included(2001), included(2006)};
-    first.fathersSemiIncluded = {semi(2004, false), semi(2009, true)};
-    SonRecord third = son(3, 2);
-    third.mothersIncluded = {included(1012)};
-
+    // Parents 0..4: 1003, 1007, 1010, 1012, 2001, 2006, 2004, 2009
+    const AnalysisInput input = inputWith({1003, 1007, 1010, 1012, 2001, 2006, 2004, 2009}, 3);
     const std::string expected =
         "Radius = 2\n"
         "\n" +
@@ -65,12 +59,26 @@ TEST(ParentReportTest, PairsMothersAndFathersLineByLine) {
         "\n"
         "3\t\t1012(I-TOTAL MATCH)\t\t\n" +
         separator + "\n";
-    EXPECT_EQ(expected, report({first, son(2, 2), third}));
+    EXPECT_EQ(expected, report(input,
+                               {son(0, {included(0)}, {total(1), partial(2)},
+                                    {included(4), included(5)}, {partial(6), total(7)}),
+                                son(1), son(2, {included(3)})},
+                               2));
+}
+
+TEST(ParentReportTest, WritesTheLabelsItIsGiven) {
+    AnalysisInput input = inputWith({1001, 2001}, 2);
+    input.parentLabels = {"dam-A", "sire B"};
+    input.sonLabels = {"first", "pup_2"};
+    EXPECT_EQ("Radius = 1\n\n" + header +
+                  "\npup_2\t\tdam-A(I-TOTAL MATCH)\t\tsire B(S-TOTAL MATCH)\n" + separator + "\n",
+              report(input, {son(0), son(1, {included(0)}, {}, {}, {total(1)})}, 1));
 }
 
 struct ReportCase {
     const char* name;
     std::vector<SonRecord> sons;
+    std::int32_t radius;
     std::string expected;
 };
 
@@ -79,57 +87,46 @@ void PrintTo(const ReportCase& c, std::ostream* out) { *out << c.name; }
 class ParentReportCases : public ::testing::TestWithParam<ReportCase> {};
 
 TEST_P(ParentReportCases, WritesExactly) {
-    EXPECT_EQ(GetParam().expected, report(GetParam().sons));
-}
-
-SonRecord withLists(SonRecord record, std::vector<Individual> mi, std::vector<Individual> ms,
-                    std::vector<Individual> pi, std::vector<Individual> ps) {
-    record.mothersIncluded = std::move(mi);
-    record.mothersSemiIncluded = std::move(ms);
-    record.fathersIncluded = std::move(pi);
-    record.fathersSemiIncluded = std::move(ps);
-    return record;
+    // Parents 0..2 are 1001, 1002, 1003; 3..5 are 2001, 2002, 2003; 6 and 7
+    // are -100000 and -99.
+    const AnalysisInput input = inputWith({1001, 1002, 1003, 2001, 2002, 2003, -100000, -99}, 9);
+    EXPECT_EQ(GetParam().expected, report(input, GetParam().sons, GetParam().radius));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Blocks, ParentReportCases,
     ::testing::Values(
-        ReportCase{"NoSonsHasNoRadiusLine", {}, "\n" + header},
+        ReportCase{"NoSonsHasNoRadiusLine", {}, 2, "\n" + header},
         ReportCase{
-            "SonsWithoutCandidatesGetNoBlock", {son(1, 4), son(2, 4)}, "Radius = 4\n\n" + header},
-        ReportCase{
-            "RadiusOfTheFirstSonEvenWithoutCandidates",
-            {son(1, 7), withLists(son(2, 3), {included(1001)}, {}, {}, {})},
-            "Radius = 7\n\n" + header + "\n2\t\t1001(I-TOTAL MATCH)\t\t\n" + separator + "\n"},
+            "SonsWithoutCandidatesGetNoBlock", {son(0), son(1)}, 4, "Radius = 4\n\n" + header},
         ReportCase{"FathersOnlyFollowTheNumberDirectly",
-                   {son(1, 2), son(2, 2), son(3, 2), son(4, 2),
-                    withLists(son(5, 2), {}, {}, {included(2002)}, {semi(2003, false)})},
+                   {son(0), son(1), son(2), son(3), son(4, {}, {}, {included(4)}, {partial(5)})},
+                   2,
                    "Radius = 2\n\n" + header +
                        "\n5\t\t\t\t\t\t\t2002(I-TOTAL MATCH)\n"
                        "\t\t\t\t\t\t\t2003(NON-TOTAL MATCH)\n" +
                        separator + "\n"},
         ReportCase{"MothersOnlyEndEveryLineWithTwoTabs",
-                   {withLists(son(1, 0), {included(1001)}, {semi(1002, true)}, {}, {})},
+                   {son(0, {included(0)}, {total(1)})},
+                   0,
                    "Radius = 0\n\n" + header +
                        "\n1\t\t1001(I-TOTAL MATCH)\t\t\n"
                        "\t\t1002(S-TOTAL MATCH)\t\t\n" +
                        separator + "\n"},
         ReportCase{"PairingGoesByPositionOnly",
-                   {withLists(son(1, 2), {included(1001), included(1002)}, {semi(1003, false)},
-                              {included(2001)}, {semi(2002, true), semi(2003, false)})},
+                   {son(0, {included(0), included(1)}, {partial(2)}, {included(3)},
+                        {total(4), partial(5)})},
+                   2,
                    "Radius = 2\n\n" + header +
                        "\n1\t\t1001(I-TOTAL MATCH)\t\t2001(I-TOTAL MATCH)\n"
                        "\t\t1002(I-TOTAL MATCH)\t\t2002(S-TOTAL MATCH)\n"
                        "\t\t1003(NON-TOTAL MATCH)\t\t2003(NON-TOTAL MATCH)\n" +
                        separator + "\n"},
-        ReportCase{"IncludedIsAlwaysITotalMatch",
-                   {withLists(son(1, 2), {included(1001, false)}, {}, {included(2001, false)}, {})},
-                   "Radius = 2\n\n" + header +
-                       "\n1\t\t1001(I-TOTAL MATCH)\t\t2001(I-TOTAL MATCH)\n" + separator + "\n"},
-        ReportCase{"NumberIsThePositionAndSignsAreWritten",
-                   {withLists(son(9, -3), {included(-100000)}, {}, {}, {semi(-99, true)})},
+        ReportCase{"NumberIsTheRowAndSignsAreWritten",
+                   {son(8, {included(6)}, {}, {}, {total(7)})},
+                   -3,
                    "Radius = -3\n\n" + header +
-                       "\n1\t\t-100000(I-TOTAL MATCH)\t\t-99(S-TOTAL MATCH)\n" + separator + "\n"}),
+                       "\n9\t\t-100000(I-TOTAL MATCH)\t\t-99(S-TOTAL MATCH)\n" + separator + "\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

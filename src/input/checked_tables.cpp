@@ -1,0 +1,89 @@
+#include "input/checked_tables.hpp"
+
+#include <cstddef>
+#include <limits>
+#include <parentmatch/parentmatch.hpp>
+#include <string>
+#include <utility>
+
+#include "base/fatal_error.hpp"
+
+namespace parentmatch {
+
+namespace {
+
+void checkRowLengths(const GenotypeTable& table, std::size_t expected, const char* message) {
+    for (std::size_t i = 0; i < table.rowCount(); ++i) {
+        const std::size_t found = table.row(i).size();
+        if (found == expected) continue;
+        throw FatalError(message,
+                         table.fileName() + ":" + std::to_string(table.lineNumber(i)) + ": " +
+                             std::to_string(found) + " values, expected " +
+                             std::to_string(expected),
+                         table.fileName(), table.lineNumber(i));
+    }
+}
+
+// Candidates and families name rows in 32 bits; a table that large would not
+// fit in memory anyway.
+void checkRowCount(const GenotypeTable& table) {
+    if (table.rowCount() <= std::numeric_limits<std::uint32_t>::max()) return;
+    std::string text = "TOO MANY ROWS IN ";
+    text += table.fileName();
+    text += '\n';
+    throw FatalError(text, table.fileName() + ": more than 4294967295 rows", table.fileName());
+}
+
+std::string decimal(std::int32_t value) { return std::to_string(value); }
+
+}  // namespace
+
+CheckedTables::CheckedTables(GenotypeTable parents, GenotypeTable sons, std::size_t locusCount)
+    : parents_(std::move(parents)), sons_(std::move(sons)), locusCount_(locusCount) {}
+
+CheckedTables checkTables(GenotypeTable parents, GenotypeTable sons) {
+    if (parents.rowCount() == 0) throw FatalError("EMPTY PARENTS FILE\n");
+    if (sons.rowCount() == 0) throw FatalError("EMPTY SONS FILE\n");
+    const std::size_t valuesPerSon = sons.row(0).size();
+    if (valuesPerSon % 2 != 0) {
+        throw FatalError("WRONG NUMBER OF COLUMNS IN SONS FILE\n",
+                         sons.fileName() + ":" + std::to_string(sons.lineNumber(0)) + ": " +
+                             std::to_string(valuesPerSon) +
+                             " values, expected an even number (two per locus)",
+                         sons.fileName(), sons.lineNumber(0));
+    }
+    checkRowLengths(sons, valuesPerSon, "WRONG NUMBER OF COLUMNS IN SONS FILE\n");
+    checkRowLengths(parents, valuesPerSon + 1, "WRONG NUMBER OF COLUMNS IN PARENTS FILE\n");
+    checkRowCount(parents);
+    checkRowCount(sons);
+    return CheckedTables(std::move(parents), std::move(sons), valuesPerSon / 2);
+}
+
+AnalysisInput legacyAnalysisInput(CheckedTables tables, const RunParameters& parameters) {
+    AnalysisInput input{std::move(tables), {}, {}, {}};
+    const std::size_t parentCount = input.tables.parents().rowCount();
+    input.parentRoles.reserve(parentCount);
+    input.parentLabels.reserve(parentCount);
+    for (std::size_t p = 0; p < parentCount; ++p) {
+        const std::int32_t id = input.tables.parentIdentifier(p);
+        input.parentRoles.push_back(id < parameters.motherIdLimit ? Sex::Female : Sex::Male);
+        input.parentLabels.push_back(decimal(id));
+    }
+    const std::size_t sonCount = input.tables.sons().rowCount();
+    input.sonLabels.reserve(sonCount);
+    for (std::size_t s = 0; s < sonCount; ++s) {
+        input.sonLabels.push_back(decimal(static_cast<std::int32_t>(s + 1)));
+    }
+    return input;
+}
+
+void requireConsistent(const AnalysisInput& input) {
+    const std::size_t parents = input.tables.parents().rowCount();
+    if (input.parentRoles.size() != parents || input.parentLabels.size() != parents ||
+        input.sonLabels.size() != input.tables.sons().rowCount()) {
+        throw Error(
+            "an analysis input needs one role and one label per parent and one label per son");
+    }
+}
+
+}  // namespace parentmatch
