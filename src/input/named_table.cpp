@@ -174,7 +174,14 @@ class Tokenizer {
         bool cellStarted = false;
         while (pos_ < content_.size()) {
             const char c = content_[pos_];
+            // Blanks before an opening quote do not make the cell unquoted.
+            if (!cellStarted && isBlank(c) && c != delimiter) {
+                cell.text += c;
+                ++pos_;
+                continue;
+            }
             if (!cellStarted && c == '"') {
+                cell.text.clear();
                 readQuoted(cell, record.line, record.cells.size() + 1, delimiter);
                 cellStarted = true;
                 continue;

@@ -78,7 +78,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "OFF_2\t\t\t201\t211\n"},
         VariantCase{"QuotedCells",
                     "\"id\",\"sex\",\"Lm1_1\",\"Lm1_2\",\"Lm2_1\",\"Lm2_2\"\n"
-                    "\"F_023\",\"F\",\"152\",156,201,205\n\"M_114\",M,150,152,\"NA\",203\n"
+                    "\"F_023\", \"F\" ,\"152\",156,201,205\n\"M_114\",M,150,152,\"NA\",203\n"
                     "\"X 7\",U,160,160,199,211\n",
                     "id,Lm1_1,Lm1_2,Lm2_1,Lm2_2\n\"OFF_1\",152,150,205,203\nOFF_2,,,201,211\n"},
         VariantCase{"ByteOrderMarkCrLfAndComments",
