@@ -170,38 +170,30 @@ class Tokenizer {
         skipSkippableLines();
         Record record;
         record.line = line_;
-        Cell cell;
-        bool cellStarted = false;
-        while (pos_ < content_.size()) {
-            const char c = content_[pos_];
+        while (true) {
+            Cell cell;
+            const std::size_t start = pos_;
             // Blanks before an opening quote do not make the cell unquoted.
-            if (!cellStarted && isBlank(c) && c != delimiter) {
-                cell.text += c;
+            while (pos_ < content_.size() && isBlank(content_[pos_]) && content_[pos_] != delimiter)
                 ++pos_;
-                continue;
-            }
-            if (!cellStarted && c == '"') {
-                cell.text.clear();
+            if (pos_ < content_.size() && content_[pos_] == '"') {
                 readQuoted(cell, record.line, record.cells.size() + 1, delimiter);
-                cellStarted = true;
-                continue;
+            } else {
+                std::size_t end = start;
+                while (end < content_.size() && content_[end] != delimiter &&
+                       content_[end] != '\n' && content_[end] != '\r')
+                    ++end;
+                cell.text.assign(content_.substr(start, end - start));
+                pos_ = end;
             }
-            cellStarted = true;
-            if (c == delimiter) {
-                ++pos_;
-                record.cells.push_back(finished(std::move(cell)));
-                cell = Cell{};
-                cellStarted = false;
-                continue;
-            }
-            if (c == '\n' || c == '\r') {
+            record.cells.push_back(finished(std::move(cell)));
+            if (pos_ >= content_.size()) break;
+            if (content_[pos_] != delimiter) {
                 skipLineEnd();
                 break;
             }
-            cell.text += c;
             ++pos_;
         }
-        record.cells.push_back(finished(std::move(cell)));
         return record;
     }
 
