@@ -5,6 +5,7 @@
 // a family, so the work grows with mothers x fathers x sons. Beside sanitizer
 // reports, the target checks the search's lists and the families against the
 // reference model.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "base/fatal_error.hpp"
+#include "driver/reading_warnings.hpp"
 #include "driver/run_driver.hpp"
 #include "support/reference_model.hpp"
 
@@ -53,6 +55,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             parentmatch::parseGenotypeTable(parentsText, "parents.PAR", parameters);
         parentmatch::GenotypeTable sons =
             parentmatch::parseGenotypeTable(sonsText, "sons.PRO", parameters);
+        std::ostringstream warnings;
+        parentmatch::writeReadingWarnings(parents, sons, warnings);
+        const std::string warned = warnings.str();
+        // At most the shown lines and one count line for each of the four kinds.
+        require(static_cast<std::size_t>(std::count(warned.begin(), warned.end(), '\n')) <=
+                4 * (parentmatch::notesShownPerKind + 1));
         if (parents.rowCount() > maxRows || sons.rowCount() > maxRows) return -1;
         const parentmatch::AnalysisInput analysis = parentmatch::legacyAnalysisInput(
             parentmatch::checkTables(std::move(parents), std::move(sons)), parameters);

@@ -185,6 +185,31 @@ struct RunParameters {
     unsigned threads = 0;  // 0: one per hardware thread; the results never depend on it
 };
 
+// Values that the table rules accept but read otherwise than written.
+enum class LenientReading : std::uint8_t {
+    TrailingText,   // "304.6" read as 304
+    NegativeValue,  // read as unusable, with the value after it
+};
+
+// One such value, for a warning.
+struct ValueNote {
+    LenientReading kind;
+    std::uint64_t line;
+    std::string text;  // as written, escaped and shortened for a console line
+    std::int32_t readAs;
+    bool nextValueToo;  // NegativeValue: a value after it on the line was read as unusable
+};
+
+// The notes a warning shows per kind; the rest are only counted.
+inline constexpr std::size_t notesShownPerKind = 10;
+
+// The first `notesShownPerKind` notes of each kind of a table, in file order,
+// and how many there were of each (indexed by LenientReading).
+struct ReadingNotes {
+    std::vector<ValueNote> shown;
+    std::uint64_t counts[2] = {0, 0};
+};
+
 // The integer rows of one table file as read, one missing-data bit per row,
 // the file line of each row. Rows are stored back to back and may differ in
 // length; checkTables decides whether they can be analysed.
@@ -209,6 +234,10 @@ class GenotypeTable {
 
     void appendRow(std::span<const std::int32_t> values, bool hasMissing, std::uint64_t line);
 
+    // What the lenient reading of the data lines did.
+    const ReadingNotes& notes() const { return notes_; }
+    ReadingNotes& notes() { return notes_; }
+
   private:
     std::string fileName_;
     std::string commentMarker_;
@@ -216,6 +245,7 @@ class GenotypeTable {
     std::vector<std::int32_t> values_;
     std::vector<std::size_t> rowEnds_;
     std::vector<std::uint64_t> lineNumbers_;
+    ReadingNotes notes_;
 };
 
 // Builds a table from the contents of a table file, named `fileName` in

@@ -306,8 +306,8 @@ std::string usageText() {
 
 std::string versionText() { return std::string("parentmatch ") + PARENTMATCH_VERSION + "\n"; }
 
-int runCommandLine(const std::vector<std::string>& arguments, Console console,
-                   bool errorIsTerminal) {
+int runCommandLine(const std::vector<std::string>& arguments, Console console, bool errorIsTerminal,
+                   PendingFiles& pending) {
     const CommandLine line = parseCommandLine(arguments);
     switch (line.action) {
         case CommandLine::Action::Reject:
@@ -333,12 +333,13 @@ int runCommandLine(const std::vector<std::string>& arguments, Console console,
             return 1;
         }
     }
-    if (line.settings.named.convertDirectory) return convertToNamed(line.settings.named, console);
+    if (line.settings.named.convertDirectory)
+        return convertToNamed(line.settings.named, console, pending);
     RunSettings settings = line.settings;
     if (settings.progress == ProgressMode::WhenSlow && !errorIsTerminal) {
         settings.progress = ProgressMode::Never;
     }
-    return runDriver(settings, console);
+    return runDriver(settings, console, pending);
 }
 
 }  // namespace parentmatch

@@ -29,7 +29,7 @@ std::string versionText();
 // Acts on the arguments: shows the help or the version, or enters the
 // directories and runs. Returns the exit status: 2 on a usage error, 1 when a
 // directory cannot be entered, otherwise the run's status.
-int runCommandLine(const std::vector<std::string>& arguments, Console console,
-                   bool errorIsTerminal);
+int runCommandLine(const std::vector<std::string>& arguments, Console console, bool errorIsTerminal,
+                   PendingFiles& pending);
 
 }  // namespace parentmatch

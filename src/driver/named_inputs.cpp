@@ -1,7 +1,5 @@
 #include "driver/named_inputs.hpp"
 
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -15,6 +13,7 @@
 #include <vector>
 
 #include "base/fatal_error.hpp"
+#include "driver/output_set.hpp"
 #include "input/genotype_table.hpp"
 #include "model/legacy_dataset.hpp"
 
@@ -115,43 +114,6 @@ std::vector<std::string> offspringNames(const Dataset& legacy, bool& prefixed) {
     return names;
 }
 
-// Both files to temporaries beside their targets, renamed into place only
-// when both were written.
-bool writeSet(const std::vector<std::pair<fs::path, std::string>>& files, Console console) {
-    std::vector<fs::path> temporaries;
-    const auto removeTemporaries = [&temporaries] {
-        for (const fs::path& temporary : temporaries) {
-            std::error_code ignored;
-            fs::remove(temporary, ignored);
-        }
-    };
-    for (const auto& [target, content] : files) {
-        fs::path temporary = target;
-        temporary.replace_filename("." + target.filename().string() + ".tmp-" +
-                                   std::to_string(::getpid()));
-        temporaries.push_back(temporary);
-        std::ofstream out(temporary, std::ios::out | std::ios::trunc | std::ios::binary);
-        out << content;
-        out.close();
-        if (!out) {
-            console.err << "parentmatch: cannot write " << target.string() << '\n';
-            removeTemporaries();
-            return false;
-        }
-    }
-    for (std::size_t i = 0; i < files.size(); ++i) {
-        std::error_code error;
-        fs::rename(temporaries[i], files[i].first, error);
-        if (error) {
-            console.err << "parentmatch: cannot write " << files[i].first.string() << ": "
-                        << error.message() << '\n';
-            removeTemporaries();
-            return false;
-        }
-    }
-    return true;
-}
-
 Dataset convertedDataset(const fs::path& directory, const NamedSettings& named, Console console) {
     const GenotypeTable parents =
         readGenotypeTable((directory / "parents.PAR").string(), legacyMissingCode, "#");
@@ -206,7 +168,7 @@ std::optional<Dataset> readNamedInput(const NamedSettings& named, Console consol
     }
 }
 
-int convertToNamed(const NamedSettings& named, Console console) {
+int convertToNamed(const NamedSettings& named, Console console, PendingFiles& pending) {
     const fs::path directory = *named.convertDirectory;
     const fs::path parentsPath = directory / "parents.csv";
     const fs::path offspringPath = directory / "offspring.csv";
@@ -228,10 +190,15 @@ int convertToNamed(const NamedSettings& named, Console console) {
             parseNamedGenotypes(parentsText.str(), parentsPath.string(), NamedRole::Parents, {}),
             parseNamedGenotypes(offspringText.str(), offspringPath.string(), NamedRole::Offspring,
                                 {}));
-        if (!writeSet({{parentsPath, parentsText.str()}, {offspringPath, offspringText.str()}},
-                      console)) {
-            return 1;
+        OutputSet files(pending);
+        files.open(parentsPath) << parentsText.str();
+        files.open(offspringPath) << offspringText.str();
+        const std::vector<OutputFailure> failures = files.commit();
+        for (const OutputFailure& failure : failures) {
+            console.err << "parentmatch: cannot write " << failure.name << ": " << failure.reason
+                        << '\n';
         }
+        if (!failures.empty()) return 1;
     } catch (const FatalError& error) {
         writeLines(console.err, error.diagnostic().empty() ? error.what() : error.diagnostic());
         return 1;

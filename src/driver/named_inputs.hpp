@@ -3,6 +3,7 @@
 #include <optional>
 #include <parentmatch/parentmatch.hpp>
 
+#include "driver/output_set.hpp"
 #include "driver/run_driver.hpp"
 
 namespace parentmatch {
@@ -14,6 +15,6 @@ std::optional<Dataset> readNamedInput(const NamedSettings& named, Console consol
 
 // Writes parents.csv and offspring.csv in `named.convertDirectory` from the
 // legacy tables there, as one set. Returns the exit status.
-int convertToNamed(const NamedSettings& named, Console console);
+int convertToNamed(const NamedSettings& named, Console console, PendingFiles& pending);
 
 }  // namespace parentmatch

@@ -1,16 +1,20 @@
 #include "driver/run_driver.hpp"
 
 #include <cctype>
-#include <fstream>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <parentmatch/parentmatch.hpp>
 #include <string>
+#include <system_error>
 #include <utility>
 #include <vector>
 
 #include "base/fatal_error.hpp"
+#include "driver/directory_lock.hpp"
 #include "driver/named_inputs.hpp"
+#include "driver/output_set.hpp"
+#include "driver/reading_warnings.hpp"
 #include "input/genotype_table.hpp"
 
 namespace parentmatch {
@@ -34,6 +38,7 @@ std::pair<AnalysisInput, std::vector<SonRecord>> analyse(const RunParameters& pa
                                                          ProgressMode mode, std::ostream& err) {
     GenotypeTable parents = readGenotypeTable("parents.PAR", parameters);
     GenotypeTable sons = readGenotypeTable("sons.PRO", parameters);
+    writeReadingWarnings(parents, sons, err);
     std::optional<ProgressDisplay> progress;
     const auto sonsSearched = progressCounter(progress, mode, err, sons.rowCount());
     AnalysisInput input =
@@ -54,28 +59,18 @@ std::pair<AnalysisInput, std::vector<SonRecord>> analyseNamed(const Dataset& dat
     return {std::move(input), std::move(records)};
 }
 
-// The report files, one after the other. Each is written on its own, so one
-// file that cannot be written costs no data in the others. Returns the names
-// of those that could not be written in full.
-std::vector<std::string> writeReports(const AnalysisInput& input,
-                                      const std::vector<SonRecord>& sons,
-                                      const RunParameters& parameters) {
-    std::vector<std::string> failed;
-    const auto close = [&failed](std::ofstream& file, const char* name) {
-        const bool written = file.is_open() && (file.close(), !file.fail());
-        if (!written) failed.emplace_back(name);
-    };
-    std::ofstream parentReport("Parent.out", std::ios::out | std::ios::trunc);
-    writeParentReport(parentReport, input, sons, parameters);
-    close(parentReport, "Parent.out");
+// The reports, as one set: all are replaced, or none. Returns those that
+// could not be written.
+std::vector<OutputFailure> writeReports(const AnalysisInput& input,
+                                        const std::vector<SonRecord>& sons,
+                                        const RunParameters& parameters, PendingFiles& pending) {
+    OutputSet reports(pending);
+    writeParentReport(reports.open("Parent.out"), input, sons, parameters);
 
     const std::vector<Family> families = assembleFamilies(input, sons, parameters);
-    std::ofstream familyTable("Fam.out", std::ios::out | std::ios::trunc);
-    std::ofstream genotypes("Famgenotypes.out", std::ios::out | std::ios::trunc);
-    writeFamilyReport(familyTable, genotypes, input, families, parameters);
-    close(familyTable, "Fam.out");
-    close(genotypes, "Famgenotypes.out");
-    return failed;
+    std::ostream& familyTable = reports.open("Fam.out");
+    writeFamilyReport(familyTable, reports.open("Famgenotypes.out"), input, families, parameters);
+    return reports.commit();
 }
 
 }  // namespace
@@ -88,18 +83,33 @@ void reportFatal(const FatalError& error, Console console) {
 
 std::int32_t readRadius(std::istream& in) {
     using Traits = std::istream::traits_type;
-    while (in.peek() != Traits::eof() && std::isspace(in.peek())) in.get();
+    std::size_t left = radiusInputLimit;
+    const auto next = [&in, &left] { return left == 0 ? Traits::eof() : in.peek(); };
+    const auto take = [&in, &left] {
+        --left;
+        return static_cast<char>(in.get());
+    };
+    while (next() != Traits::eof() && std::isspace(next())) take();
     // Take the sign and the digits only, so nothing after the number is read;
     // the table values' rule then converts and clamps them.
     std::string number;
-    if (in.peek() == '+' || in.peek() == '-') number += static_cast<char>(in.get());
-    while (in.peek() != Traits::eof() && std::isdigit(in.peek())) {
-        number += static_cast<char>(in.get());
-    }
+    if (next() == '+' || next() == '-') number += take();
+    while (next() != Traits::eof() && std::isdigit(next())) number += take();
     return convertValueText(number);
 }
 
-int runDriver(const RunSettings& settings, Console console) {
+int runDriver(const RunSettings& settings, Console console, PendingFiles& pending) {
+    // Before anything is read, so that a second run reads nothing either.
+    const DirectoryLock lock(".");
+    if (lock.state() == DirectoryLock::State::Busy) {
+        std::error_code ignored;
+        console.err << "parentmatch: another run is writing reports in "
+                    << std::filesystem::current_path(ignored).string()
+                    << "; this run read and wrote nothing\n";
+        console.err.flush();
+        return 1;
+    }
+
     RunParameters parameters;
     parameters.threads = settings.threads;
     parameters.radius = settings.radius;
@@ -123,13 +133,17 @@ int runDriver(const RunSettings& settings, Console console) {
         }
     }
 
-    const std::vector<std::string> failed =
-        writeReports(analysis->first, analysis->second, parameters);
-    for (const std::string& name : failed) {
-        console.out << "can not write " << name << " output file\n";
+    const std::vector<OutputFailure> failures =
+        writeReports(analysis->first, analysis->second, parameters, pending);
+    for (const OutputFailure& failure : failures) {
+        console.out << "can not write " << failure.name << " output file\n";
     }
-    if (!failed.empty()) {
+    if (!failures.empty()) {
         console.out.flush();
+        for (const OutputFailure& failure : failures) {
+            console.err << "parentmatch: " << failure.name << ": " << failure.reason << '\n';
+        }
+        console.err.flush();
         return 1;
     }
     console.out << "\nDONE\n";

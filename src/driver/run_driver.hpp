@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <istream>
 #include <optional>
@@ -14,9 +15,14 @@ namespace parentmatch {
 
 inline constexpr std::string_view radiusPrompt = "Input the radius value (0, 2, 4, 6,8 ...): ";
 
+// The most characters the radius is read from: past them, the number read so
+// far stands, whatever follows.
+inline constexpr std::size_t radiusInputLimit = 4096;
+
 // Reads a decimal integer the way the radius is read: white space skipped, an
 // optional sign, digits up to the first non-digit, clamped to the 32-bit range.
-// 0 when no number can be read. Reads nothing past the number.
+// 0 when no number can be read. Reads nothing past the number, and no more
+// than `radiusInputLimit` characters.
 std::int32_t readRadius(std::istream& in);
 
 // Named input instead of the two legacy tables, and the conversion of legacy
@@ -56,8 +62,12 @@ class FatalError;
 // `console.err`.
 void reportFatal(const FatalError& error, Console console);
 
+class PendingFiles;
+
 // The whole run in the current directory: reads "parents.PAR" and "sons.PRO",
-// writes "Parent.out", "Fam.out" and "Famgenotypes.out". Returns the exit status.
-int runDriver(const RunSettings& settings, Console console);
+// writes "Parent.out", "Fam.out" and "Famgenotypes.out" as one set, their
+// temporaries recorded in `pending` until they are in place. Ends at once
+// when another run holds the directory. Returns the exit status.
+int runDriver(const RunSettings& settings, Console console, PendingFiles& pending);
 
 }  // namespace parentmatch

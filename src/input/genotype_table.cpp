@@ -62,30 +62,82 @@ std::string printable(std::string_view text) {
     return shown;
 }
 
+// Whether the base-10 rule stops before the end of a value: "304.6", "304bp".
+bool hasTrailingText(std::string_view text) {
+    std::size_t i = 0;
+    while (i < text.size() && isCSpace(text[i])) ++i;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+    while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i;
+    return i < text.size();
+}
+
 // Most values are plain numbers of a few digits, with at most a leading "-";
-// those are read here, everything else by the full rule.
-std::int32_t convertValue(std::string_view text) {
+// those are read here, everything else by the full rule, which also tells
+// whether text trails the number.
+std::int32_t convertValue(std::string_view text, bool& trailingText) {
+    trailingText = false;
     const bool negative = text.front() == '-';
     const std::size_t digits = text.size() - (negative ? 1 : 0);
-    if (digits == 0 || digits > 9) return convertValueText(text);
+    const auto fullRule = [&] {
+        trailingText = hasTrailingText(text);
+        return convertValueText(text);
+    };
+    if (digits == 0 || digits > 9) return fullRule();
     std::int32_t magnitude = 0;
     for (std::size_t i = negative ? 1 : 0; i < text.size(); ++i) {
         const unsigned digit = static_cast<unsigned char>(text[i]) - unsigned{'0'};
-        if (digit > 9) return convertValueText(text);
+        if (digit > 9) return fullRule();
         magnitude = magnitude * 10 + static_cast<std::int32_t>(digit);
     }
     return negative ? -magnitude : magnitude;
 }
 
+// A value as a warning shows it: escaped, and cut short when long.
+std::string shownValue(std::string_view text) {
+    constexpr std::size_t longest = 40;
+    if (text.size() <= longest) return printable(text);
+    return printable(text.substr(0, longest)) + "...";
+}
+
+// Keeps the notes of one line until the line turns out to be a data line.
+struct LineNotes {
+    std::vector<ValueNote> notes;
+    std::uint64_t counts[2] = {0, 0};
+    std::size_t pendingNegative = 0;  // 1 + index of the last negative value's note, or 0
+
+    void clear() {
+        notes.clear();
+        counts[0] = counts[1] = 0;
+        pendingNegative = 0;
+    }
+    void note(const ReadingNotes& kept, LenientReading kind, std::uint64_t line,
+              std::string_view text, std::int32_t readAs) {
+        const auto k = static_cast<std::size_t>(kind);
+        if (kept.counts[k] + counts[k] < notesShownPerKind) {
+            notes.push_back({kind, line, shownValue(text), readAs, false});
+            if (kind == LenientReading::NegativeValue) pendingNegative = notes.size();
+        }
+        ++counts[k];
+    }
+    void keepIn(ReadingNotes& kept) const {
+        kept.shown.insert(kept.shown.end(), notes.begin(), notes.end());
+        kept.counts[0] += counts[0];
+        kept.counts[1] += counts[1];
+    }
+};
+
 struct LineParser {
     std::int32_t missingValueCode;
     int marker;  // the comment character, or -1 for none
     const std::string* fileName;
+    const ReadingNotes* kept;
     std::vector<std::int32_t> row;
+    LineNotes lineNotes;
 
     // Returns false for a comment line; fills `row` and `hasMissing` otherwise.
     bool parse(std::string_view line, std::uint64_t lineNumber, bool& hasMissing) {
         row.clear();
+        lineNotes.clear();
         hasMissing = false;
         bool carry = false;
         const std::size_t n = line.size();
@@ -105,7 +157,8 @@ struct LineParser {
                 if (i == n || isValueBlank(line[i]) || line[i] == '\0') break;
             }
             const std::string_view text = line.substr(valueStart, i - valueStart);
-            const std::int32_t r = convertValue(text);
+            bool trailingText = false;
+            const std::int32_t r = convertValue(text, trailingText);
             if (r == 0) {
                 throw FatalError(std::string(conversionFailureText),
                                  *fileName + ":" + std::to_string(lineNumber) + ": \"" +
@@ -114,6 +167,14 @@ struct LineParser {
             }
             const bool bad = r < 0 && r != missingValueCode;
             const std::int32_t stored = (carry || bad) ? unusableValue : r;
+            if (carry && lineNotes.pendingNegative != 0) {
+                lineNotes.notes[lineNotes.pendingNegative - 1].nextValueToo = true;
+            }
+            lineNotes.pendingNegative = 0;
+            if (trailingText) {
+                lineNotes.note(*kept, LenientReading::TrailingText, lineNumber, text, r);
+            }
+            if (bad) lineNotes.note(*kept, LenientReading::NegativeValue, lineNumber, text, stored);
             carry = bad;
             if (stored == missingValueCode) hasMissing = true;
             row.push_back(stored);
@@ -151,6 +212,8 @@ GenotypeTable parseGenotypeTable(std::string_view content, std::string fileName,
     LineParser parser{missingValueCode,
                       table.commentMarker().empty() ? -1 : int{table.commentMarker().front()},
                       &table.fileName(),
+                      &table.notes(),
+                      {},
                       {}};
     std::uint64_t lineNumber = 0;
     std::size_t pos = 0;
@@ -172,6 +235,7 @@ GenotypeTable parseGenotypeTable(std::string_view content, std::string fileName,
         // yields at least one.
         if (parser.parse(line, lineNumber, hasMissing) && !parser.row.empty()) {
             table.appendRow(parser.row, hasMissing, lineNumber);
+            parser.lineNotes.keepIn(table.notes());
         }
     }
     return table;

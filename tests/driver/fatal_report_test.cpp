@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <iterator>
 #include <sstream>
 #include <string>
 
@@ -23,6 +25,29 @@ TEST(FatalReportTest, ConsoleErrorWritesTextAsIsAndDiagnosticAsALine) {
     reportFatal(FatalError("EMPTY SONS FILE\n"), {in, emptyOut, emptyErr});
     EXPECT_EQ("EMPTY SONS FILE\n", emptyOut.str());
     EXPECT_EQ("", emptyErr.str());
+}
+
+// The radius comes from the first 4 KiB of standard input, whatever follows.
+TEST(ReadRadius, ReadsNoMoreThanItsLimit) {
+    struct Case {
+        std::string input;
+        std::int32_t radius;
+        std::size_t left;  // characters not read
+    };
+    const std::string limitOfBlanks(radiusInputLimit, ' ');
+    const Case cases[] = {
+        {" \n+12abc", 12, 3},
+        {std::string(radiusInputLimit - 1, ' ') + "7", 7, 0},
+        {limitOfBlanks + "7", 0, 1},
+        {std::string(radiusInputLimit - 2, ' ') + "-34", -3, 1},
+        {std::string(radiusInputLimit + 100, '9'), 2147483647, 100},
+    };
+    for (const Case& c : cases) {
+        std::istringstream in(c.input);
+        EXPECT_EQ(c.radius, readRadius(in)) << c.input.size();
+        const std::string rest{std::istreambuf_iterator<char>(in), {}};
+        EXPECT_EQ(c.left, rest.size()) << c.input.size();
+    }
 }
 
 }  // namespace

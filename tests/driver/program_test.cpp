@@ -234,8 +234,6 @@ TEST(ProgramTest, RadiusIsReadLeniently) {
 TEST(ProgramTest, NegativeRadiusFindsNobody) {
     ScratchDirectory directory;
     copyTables(directory, smallData);
-    // With nothing to write, a genotype file on a full disk is still written in full.
-    fs::create_symlink("/dev/full", directory.path() / "Famgenotypes.out");
     const ProgramResult result = run(directory, "-3\n");
     EXPECT_EQ(prompt + done, result.out);
     EXPECT_EQ(0, result.status);
@@ -244,56 +242,86 @@ TEST(ProgramTest, NegativeRadiusFindsNobody) {
               directory.read("Parent.out"));
     EXPECT_EQ("0 No sons with assigned family!\n\nSON\t\tMOTHER\tFATHER\n" + separator + "\n",
               directory.read("Fam.out"));
-    EXPECT_TRUE(fs::is_symlink(directory.path() / "Famgenotypes.out"));
+    EXPECT_EQ("", directory.read("Famgenotypes.out"));
 }
 
-enum class Obstacle { Directory, FullDevice };
-
-void placeObstacle(const ScratchDirectory& directory, const std::string& name, Obstacle obstacle) {
-    if (obstacle == Obstacle::Directory) {
-        fs::create_directory(directory.path() / name);
-    } else {
-        fs::create_symlink("/dev/full", directory.path() / name);
-    }
-}
-
-TEST(ProgramTest, AReportThatCannotBeWrittenCostsTheOthersNothing) {
-    for (const Obstacle obstacle : {Obstacle::Directory, Obstacle::FullDevice}) {
-        for (const char* blocked : reportNames) {
-            const std::string what =
-                std::string(blocked) + (obstacle == Obstacle::Directory ? " directory" : " full");
-            ScratchDirectory directory;
-            copyTables(directory, smallData);
-            placeObstacle(directory, blocked, obstacle);
-            const ProgramResult result = run(directory);
-            EXPECT_EQ(prompt + "can not write " + blocked + " output file\n", result.out) << what;
-            EXPECT_EQ(1, result.status) << what;
-            for (const char* name : reportNames) {
-                if (std::string(name) == blocked) continue;
-                EXPECT_EQ(readFile(smallData / name), directory.read(name)) << what << ": " << name;
-            }
-            // Written in place: the obstacle itself is not replaced.
-            if (obstacle == Obstacle::Directory) {
-                EXPECT_TRUE(fs::is_directory(directory.path() / blocked)) << what;
-            } else {
-                EXPECT_TRUE(fs::is_symlink(directory.path() / blocked)) << what;
+TEST(ProgramTest, AReportThatCannotBeWrittenKeepsTheWholeOldSet) {
+    for (const char* blocked : reportNames) {
+        ScratchDirectory directory;
+        copyTables(directory, smallData);
+        for (const char* name : reportNames) {
+            if (std::string(name) != blocked) directory.write(name, "old\n");
+        }
+        fs::create_directory(directory.path() / blocked);
+        const ProgramResult result = run(directory);
+        EXPECT_EQ(prompt + "can not write " + blocked + " output file\n", result.out) << blocked;
+        EXPECT_EQ(1, result.status) << blocked;
+        EXPECT_NE(std::string::npos, result.err.find("Is a directory")) << result.err;
+        for (const char* name : reportNames) {
+            if (std::string(name) != blocked) {
+                EXPECT_EQ("old\n", directory.read(name)) << blocked;
             }
         }
+        EXPECT_TRUE(fs::is_directory(directory.path() / blocked)) << blocked;
+        EXPECT_EQ(withTables({"Fam.out", "Famgenotypes.out", "Parent.out"}), directory.entries());
     }
 }
 
 TEST(ProgramTest, EveryFailedReportIsNamedInOrder) {
     ScratchDirectory directory;
     copyTables(directory, smallData);
-    placeObstacle(directory, "Famgenotypes.out", Obstacle::Directory);
-    placeObstacle(directory, "Fam.out", Obstacle::FullDevice);
-    placeObstacle(directory, "Parent.out", Obstacle::FullDevice);
+    for (const char* name : {"Famgenotypes.out", "Parent.out"}) {
+        fs::create_directory(directory.path() / name);
+    }
     const ProgramResult result = run(directory);
     EXPECT_EQ(prompt + "can not write Parent.out output file\n" +
-                  "can not write Fam.out output file\n" +
                   "can not write Famgenotypes.out output file\n",
               result.out);
     EXPECT_EQ(1, result.status);
+    EXPECT_EQ(withTables({"Famgenotypes.out", "Parent.out"}), directory.entries());
+}
+
+// The warnings go to standard error only: the reports and standard output are
+// those of the same tables written plainly.
+TEST(ProgramTest, LenientReadingIsWarnedAboutOnStandardErrorOnly) {
+    std::string lenient;
+    std::string plain;
+    for (int i = 0; i < 11; ++i) {
+        lenient += "100 104.5 " + std::to_string(1001 + i) + "\n";
+        plain += "100 104 " + std::to_string(1001 + i) + "\n";
+    }
+    // The same in both: a negative value, an identifier that is not positive, one listed twice.
+    const std::string both = "100 104 -3\n100 104 1001\n-5 108 2001\n";
+    lenient += both;
+    plain += both;
+    ScratchDirectory warned;
+    warned.write("parents.PAR", lenient);
+    warned.write("sons.PRO", "100 104\n");
+    ScratchDirectory quiet;
+    quiet.write("parents.PAR", plain);
+    quiet.write("sons.PRO", "100 104\n");
+
+    const ProgramResult result = run(warned);
+    const ProgramResult expected = run(quiet);
+    EXPECT_EQ(expected.out, result.out);
+    EXPECT_EQ(expected.status, result.status);
+    const std::string common =
+        "parentmatch: warning: parents.PAR:12: \"-3\" is negative: read as unusable (-100000)\n"
+        "parentmatch: warning: parents.PAR:14: \"-5\" is negative: read as unusable (-100000), "
+        "and so is the value after it\n"
+        "parentmatch: warning: parents.PAR:12: the identifier is read as -100000, which is not "
+        "positive\n"
+        "parentmatch: warning: parents.PAR:13: identifier 1001 is listed twice, first on line 1\n";
+    EXPECT_EQ(common, expected.err);
+    std::string err;
+    for (int line = 1; line <= 10; ++line) {
+        err += "parentmatch: warning: parents.PAR:" + std::to_string(line) +
+               ": \"104.5\" read as 104\n";
+    }
+    err +=
+        common + "parentmatch: warning: 11 values with trailing text in all, the first 10 shown\n";
+    EXPECT_EQ(err, result.err);
+    for (const char* name : reportNames) EXPECT_EQ(quiet.read(name), warned.read(name)) << name;
 }
 
 TEST(ProgramTest, StandardOutputThatCannotBeWrittenIsAFailure) {
@@ -364,15 +392,31 @@ TEST_F(UnprivilegedProgramTest, UnreadableTableCannotBeFound) {
     EXPECT_EQ(withTables({}), directory_.entries());
 }
 
-TEST_F(UnprivilegedProgramTest, ReadOnlyParentReportIsLeftAndReported) {
-    directory_.write("Parent.out", "kept\n");
+// Renaming needs no write access to the file it replaces, as for sed -i.
+TEST_F(UnprivilegedProgramTest, ReadOnlyReportIsReplaced) {
+    directory_.write("Parent.out", "old\n");
     makeReadOnly("Parent.out");
     const ProgramResult result = run(directory_, "2\n", true);
-    EXPECT_EQ(prompt + "can not write Parent.out output file\n", result.out);
+    EXPECT_EQ(prompt + done, result.out);
+    EXPECT_EQ(0, result.status);
+    for (const char* name : reportNames) {
+        EXPECT_EQ(readFile(smallData / name), directory_.read(name)) << name;
+    }
+}
+
+TEST_F(UnprivilegedProgramTest, ReadOnlyDirectoryKeepsTheOldSet) {
+    for (const char* name : reportNames) directory_.write(name, "old\n");
+    fs::permissions(directory_.path(), fs::perms::owner_all | fs::perms::group_read |
+                                           fs::perms::group_exec | fs::perms::others_read |
+                                           fs::perms::others_exec);
+    const ProgramResult result = run(directory_, "2\n", true);
+    EXPECT_EQ(prompt + "can not write Parent.out output file\n" +
+                  "can not write Fam.out output file\n" +
+                  "can not write Famgenotypes.out output file\n",
+              result.out);
     EXPECT_EQ(1, result.status);
-    EXPECT_EQ("kept\n", directory_.read("Parent.out"));
-    EXPECT_EQ(readFile(smallData / "Fam.out"), directory_.read("Fam.out"));
-    EXPECT_EQ(readFile(smallData / "Famgenotypes.out"), directory_.read("Famgenotypes.out"));
+    for (const char* name : reportNames) EXPECT_EQ("old\n", directory_.read(name)) << name;
+    EXPECT_EQ(withTables({"Fam.out", "Famgenotypes.out", "Parent.out"}), directory_.entries());
 }
 
 }  // namespace

@@ -125,6 +125,45 @@ TEST(ConvertValueText, FollowsTheCLibraryRule) {
     EXPECT_EQ(12, convertValueText(std::string("12") + nul + "9"));
 }
 
+// What a note says, as one comparable text.
+std::string describe(const ValueNote& note) {
+    return std::to_string(note.line) +
+           (note.kind == LenientReading::TrailingText ? " trail " : " neg ") + note.text + " " +
+           std::to_string(note.readAs) + (note.nextValueToo ? " +next" : "");
+}
+
+TEST(ReadingNotes, NameEveryValueReadOtherwiseThanWrittenOnDataLines) {
+    const GenotypeTable table = parse(
+        "304.6 304bp +152 99999999999\n"  // a sign or a clamp is no trailing text
+        "-7 150 -5\n"
+        "-5 -7 150 -99 -99.5\n"
+        "1.5 2.5 # a comment line is not read\n"
+        "\r152\n");  // white space before the number is part of the rule
+    std::vector<std::string> notes;
+    for (const ValueNote& note : table.notes().shown) notes.push_back(describe(note));
+    EXPECT_EQ(
+        (std::vector<std::string>{
+            "1 trail 304.6 304", "1 trail 304bp 304", "2 neg -7 -100000 +next", "2 neg -5 -100000",
+            "3 neg -5 -100000 +next", "3 neg -7 -100000 +next", "3 trail -99.5 -99"}),
+        notes);
+    EXPECT_EQ(3u, table.notes().counts[0]);
+    EXPECT_EQ(4u, table.notes().counts[1]);
+}
+
+TEST(ReadingNotes, ShowAFewPerKindShortAndEscapedAndCountTheRest) {
+    std::string content;
+    for (int i = 0; i < 25; ++i) content += "1.5 -3\n";
+    content += std::string(100, '7') + "x\"\x01\n";
+    const GenotypeTable table = parse(content);
+    ASSERT_EQ(2 * notesShownPerKind, table.notes().shown.size());
+    EXPECT_EQ(26u, table.notes().counts[0]);
+    EXPECT_EQ(25u, table.notes().counts[1]);
+    const GenotypeTable longValue = parse(std::string(100, '7') + "x\"\x01\n");
+    ASSERT_EQ(1u, longValue.notes().shown.size());
+    EXPECT_EQ(std::string(40, '7') + "...", longValue.notes().shown[0].text);
+    EXPECT_EQ("7x\\x22\\x01", parse("7x\"\x01\n").notes().shown[0].text);
+}
+
 TEST(GenotypeTable, KeepsTheLineOfEachRow) {
     const GenotypeTable table = parse("# header\n\n1 2\n\n3 4\n");
     ASSERT_EQ(2u, table.rowCount());

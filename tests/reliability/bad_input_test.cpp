@@ -103,9 +103,6 @@ struct Scene {
         scene.links[name] = target;
         return scene;
     }
-    Scene withLinkToFullDevice(const std::string& name) const {
-        return withLink(name, "/dev/full");
-    }
     Scene withUnreadable(const std::string& name) const {
         Scene scene = *this;
         scene.unreadable.push_back(name);
@@ -170,12 +167,12 @@ Outcome fatal(const std::string& out, std::vector<std::string> entries = inputsO
     return {out, 1, std::move(entries), {}};
 }
 
-// A complete run of the fixture at radius 0 with the named files failing;
-// every other report is written in full.
+// A run of the fixture with directories in the way of the named reports: the
+// reports are one set, so none is written.
 Outcome writeFailure(const std::vector<std::string>& failing) {
-    std::map<std::string, std::string> written = withReports(atRadius0);
-    for (const std::string& name : failing) written.erase(name);
-    return {cannotWrite(failing), 1, inputsAndReports, written};
+    std::vector<std::string> entries = inputsOnly;
+    entries.insert(entries.end(), failing.begin(), failing.end());
+    return {cannotWrite(failing), 1, entries, {}};
 }
 
 std::string repeated(const std::string& piece, std::size_t times) {
@@ -294,19 +291,6 @@ const BadInputCase cases[] = {
          .withDirectory("Fam.out")
          .withDirectory("Parent.out"),
      writeFailure({"Parent.out", "Fam.out", "Famgenotypes.out"})},
-    {"ParentReportOnFullDevice", tables(parents, sons).withLinkToFullDevice("Parent.out"),
-     writeFailure({"Parent.out"})},
-    {"FamilyTableOnFullDevice", tables(parents, sons).withLinkToFullDevice("Fam.out"),
-     writeFailure({"Fam.out"})},
-    {"FamilyGenotypesOnFullDevice", tables(parents, sons).withLinkToFullDevice("Famgenotypes.out"),
-     writeFailure({"Famgenotypes.out"})},
-    // No family: nothing to write to the full device, which is no failure.
-    {"EmptyFamilyGenotypesOnFullDevice",
-     tables(parents, sons).withLinkToFullDevice("Famgenotypes.out").withInput("-3\n"),
-     {done,
-      0,
-      inputsAndReports,
-      {{"Parent.out", parentReportHead("-3")}, {"Fam.out", noFamilyTable}}}},
     {"StaleLongerReportsAreReplaced", tables(parents, sons).withFiles(staleReports),
      completeRun(atRadius0)},
 };

@@ -1,9 +1,13 @@
 #include "support/program_run.hpp"
 
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <fstream>
 #include <random>
@@ -121,8 +125,95 @@ ProgramResult runProgram(const fs::path& program, const ProgramRun& run) {
     const int raw = std::system(command.c_str());
     ProgramResult result;
     result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    result.signal = WIFSIGNALED(raw) ? WTERMSIG(raw) : 0;
     result.out = readFile(capture.path() / "stdout");
     result.err = readFile(capture.path() / "stderr");
+    return result;
+}
+
+StartedProgram::StartedProgram(const fs::path& program, const ProgramRun& run,
+                               unsigned long long addressSpaceLimit) {
+    // A write to a pipe whose reader has gone must fail, not end the test.
+    ::signal(SIGPIPE, SIG_IGN);
+    int pipeEnds[2];
+    if (::pipe2(pipeEnds, O_CLOEXEC) != 0) throw std::runtime_error("cannot make a pipe");
+    // Everything the child needs is prepared before the fork.
+    const std::string directory = run.workingDirectory.string();
+    capture_.write("stdout", "");
+    capture_.write("stderr", "");
+    const std::string out = (capture_.path() / "stdout").string();
+    const std::string err = (capture_.path() / "stderr").string();
+    std::vector<std::string> words{program.string()};
+    words.insert(words.end(), run.arguments.begin(), run.arguments.end());
+    std::vector<char*> argv;
+    for (std::string& word : words) argv.push_back(word.data());
+    argv.push_back(nullptr);
+    pid_ = ::fork();
+    if (pid_ < 0) throw std::runtime_error("cannot fork");
+    if (pid_ == 0) {
+        ::signal(SIGPIPE, SIG_DFL);
+        sigset_t none;
+        sigemptyset(&none);
+        ::sigprocmask(SIG_SETMASK, &none, nullptr);
+        const int outFd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const int errFd = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (outFd < 0 || errFd < 0 || ::dup2(pipeEnds[0], 0) < 0 || ::dup2(outFd, 1) < 0 ||
+            ::dup2(errFd, 2) < 0 || ::chdir(directory.c_str()) != 0) {
+            ::_exit(127);
+        }
+        if (addressSpaceLimit != 0) {
+            const rlimit limit{addressSpaceLimit, addressSpaceLimit};
+            if (::setrlimit(RLIMIT_AS, &limit) != 0) ::_exit(127);
+        }
+        ::execv(argv[0], argv.data());
+        ::_exit(127);
+    }
+    ::close(pipeEnds[0]);
+    input_ = pipeEnds[1];
+    if (!run.input.empty()) writeInput(run.input);
+}
+
+StartedProgram::~StartedProgram() {
+    closeInput();
+    if (pid_ > 0) {
+        ::kill(pid_, SIGKILL);
+        ::waitpid(pid_, nullptr, 0);
+    }
+}
+
+bool StartedProgram::writeInput(const std::string& text) {
+    std::size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t written = ::write(input_, text.data() + done, text.size() - done);
+        if (written < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        done += static_cast<std::size_t>(written);
+    }
+    return true;
+}
+
+void StartedProgram::closeInput() {
+    if (input_ >= 0) ::close(input_);
+    input_ = -1;
+}
+
+void StartedProgram::signal(int number) const { ::kill(pid_, number); }
+
+std::string StartedProgram::outputSoFar() const { return readFile(capture_.path() / "stdout"); }
+
+ProgramResult StartedProgram::wait() {
+    closeInput();
+    int raw = 0;
+    while (::waitpid(pid_, &raw, 0) < 0 && errno == EINTR) {
+    }
+    pid_ = -1;
+    ProgramResult result;
+    result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    result.signal = WIFSIGNALED(raw) ? WTERMSIG(raw) : 0;
+    result.out = readFile(capture_.path() / "stdout");
+    result.err = readFile(capture_.path() / "stderr");
     return result;
 }
 

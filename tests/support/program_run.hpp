@@ -28,7 +28,8 @@ class ScratchDirectory {
 };
 
 struct ProgramResult {
-    int status = -1;
+    int status = -1;  // -1 when the program did not exit
+    int signal = 0;   // the signal that ended it, if one did
     std::string out;
     std::string err;
 };
@@ -46,6 +47,33 @@ struct ProgramRun {
 // the working directory. The environment variable PARENTMATCH_RUN_WRAPPER, when
 // set, is a command put in front of the program (for example valgrind).
 ProgramResult runProgram(const std::filesystem::path& program, const ProgramRun& run);
+
+// The program started in the background, its standard input a pipe that the
+// caller writes, standard output and error captured. Ended with SIGKILL when
+// it is still running as the object goes.
+class StartedProgram {
+  public:
+    // `run.input` is written to the pipe at once; `addressSpaceLimit` (bytes,
+    // 0 for none) is set in the child before the program starts.
+    StartedProgram(const std::filesystem::path& program, const ProgramRun& run,
+                   unsigned long long addressSpaceLimit = 0);
+    ~StartedProgram();
+    StartedProgram(const StartedProgram&) = delete;
+    StartedProgram& operator=(const StartedProgram&) = delete;
+
+    // False once the program has stopped reading (it closed the pipe or ended).
+    bool writeInput(const std::string& text);
+    void closeInput();
+    void signal(int number) const;
+    // What the program wrote to standard output so far.
+    std::string outputSoFar() const;
+    ProgramResult wait();
+
+  private:
+    ScratchDirectory capture_;
+    int pid_ = -1;
+    int input_ = -1;
+};
 
 // The built parentmatch executable.
 std::filesystem::path parentmatchProgram();

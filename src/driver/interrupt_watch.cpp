@@ -1,0 +1,58 @@
+#include "driver/interrupt_watch.hpp"
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <system_error>
+
+namespace parentmatch {
+
+namespace {
+
+sigset_t watchedSignals() {
+    sigset_t signals;
+    sigemptyset(&signals);
+    sigaddset(&signals, SIGINT);
+    sigaddset(&signals, SIGTERM);
+    sigaddset(&signals, SIGHUP);
+    return signals;
+}
+
+}  // namespace
+
+InterruptWatch::InterruptWatch(PendingFiles& pending) : pending_(pending) {
+    const sigset_t signals = watchedSignals();
+    if (const int error = pthread_sigmask(SIG_BLOCK, &signals, nullptr); error != 0) {
+        throw std::system_error(error, std::generic_category());
+    }
+    pthread_attr_t attributes;
+    pthread_attr_init(&attributes);
+    // The thread only waits and removes files; a small stack keeps it
+    // startable under a tight address-space limit.
+    pthread_attr_setstacksize(&attributes, 256 * 1024);
+    const int error = pthread_create(&thread_, &attributes, &InterruptWatch::watch, this);
+    pthread_attr_destroy(&attributes);
+    if (error != 0) throw std::system_error(error, std::generic_category());
+}
+
+InterruptWatch::~InterruptWatch() {
+    stopping_ = true;
+    // Wakes the thread with one of its own signals; it sees `stopping_` and ends.
+    pthread_kill(thread_, SIGTERM);
+    pthread_join(thread_, nullptr);
+}
+
+void* InterruptWatch::watch(void* self) {
+    auto& watch = *static_cast<InterruptWatch*>(self);
+    const sigset_t signals = watchedSignals();
+    int signal = 0;
+    while (sigwait(&signals, &signal) != 0) {
+    }
+    if (watch.stopping_) return nullptr;
+    // The lock is never given back: no set may create or rename a file after this.
+    watch.pending_.mutex().lock();
+    watch.pending_.removeAll();
+    _exit(128 + signal);
+}
+
+}  // namespace parentmatch

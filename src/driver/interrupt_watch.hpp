@@ -1,0 +1,34 @@
+#pragma once
+
+#include <pthread.h>
+
+#include <atomic>
+
+#include "driver/output_set.hpp"
+
+namespace parentmatch {
+
+// Ends the run on SIGINT, SIGTERM or SIGHUP: removes the pending temporaries
+// and exits with 128 + the signal number, so an interrupted run leaves the
+// reports of the run before it as they were. Made by the program's entry
+// before any other thread: it blocks the three signals in the calling thread,
+// so every thread started later inherits the mask, and takes them on a thread
+// of its own with sigwait, where removing files is safe.
+class InterruptWatch {
+  public:
+    // Throws std::system_error when the watching thread cannot be started.
+    explicit InterruptWatch(PendingFiles& pending);
+    // Stops watching; the signals stay blocked until the process ends.
+    ~InterruptWatch();
+    InterruptWatch(const InterruptWatch&) = delete;
+    InterruptWatch& operator=(const InterruptWatch&) = delete;
+
+  private:
+    static void* watch(void* self);
+
+    PendingFiles& pending_;
+    std::atomic<bool> stopping_{false};
+    pthread_t thread_{};
+};
+
+}  // namespace parentmatch

@@ -1,0 +1,294 @@
+#include "driver/output_set.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <streambuf>
+#include <utility>
+
+namespace parentmatch {
+
+void PendingFiles::add(const std::string& path) { paths_.push_back(path); }
+
+void PendingFiles::drop(const std::string& path) {
+    const auto found = std::find(paths_.begin(), paths_.end(), path);
+    if (found != paths_.end()) paths_.erase(found);
+}
+
+void PendingFiles::removeAll() const noexcept {
+    for (const std::string& path : paths_) ::unlink(path.c_str());
+}
+
+namespace {
+
+// A stream buffer that writes to a file descriptor and keeps the first error.
+class DescriptorBuffer : public std::streambuf {
+  public:
+    void attach(int fd) { fd_ = fd; }
+    int error() const { return error_; }
+
+  protected:
+    int_type overflow(int_type c) override {
+        if (!drain()) return traits_type::eof();
+        if (traits_type::eq_int_type(c, traits_type::eof())) return traits_type::not_eof(c);
+        buffer_[0] = traits_type::to_char_type(c);
+        setp(buffer_, buffer_ + sizeof buffer_);
+        pbump(1);
+        return c;
+    }
+    std::streamsize xsputn(const char* data, std::streamsize size) override {
+        if (size < epptr() - pptr()) {
+            std::memcpy(pptr(), data, static_cast<std::size_t>(size));
+            pbump(static_cast<int>(size));
+            return size;
+        }
+        // Large blocks (the reports hand over a megabyte at a time) go straight through.
+        if (!drain() || !writeAll(data, static_cast<std::size_t>(size))) return 0;
+        return size;
+    }
+    int sync() override { return drain() ? 0 : -1; }
+
+  private:
+    bool drain() {
+        if (fd_ < 0) {
+            if (error_ == 0) error_ = EBADF;
+            return false;
+        }
+        const bool written = writeAll(pbase(), static_cast<std::size_t>(pptr() - pbase()));
+        setp(buffer_, buffer_ + sizeof buffer_);
+        return written;
+    }
+    bool writeAll(const char* data, std::size_t size) {
+        if (error_ != 0) return false;
+        while (size > 0) {
+            const ssize_t written = ::write(fd_, data, size);
+            if (written < 0) {
+                if (errno == EINTR) continue;
+                error_ = errno;
+                return false;
+            }
+            data += written;
+            size -= static_cast<std::size_t>(written);
+            written_ += static_cast<std::uint64_t>(written);
+        }
+        startWriteBack();
+        return true;
+    }
+    // Hands what was written to the disk as it comes, so that the sync at the
+    // end finds little left to do.
+    void startWriteBack() {
+#ifdef SYNC_FILE_RANGE_WRITE
+        constexpr std::uint64_t step = std::uint64_t{8} << 20;
+        if (written_ - handedOver_ < step) return;
+        ::sync_file_range(fd_, static_cast<off_t>(handedOver_),
+                          static_cast<off_t>(written_ - handedOver_), SYNC_FILE_RANGE_WRITE);
+        handedOver_ = written_;
+#endif
+    }
+
+    int fd_ = -1;
+    int error_ = 0;
+    std::uint64_t written_ = 0;
+    std::uint64_t handedOver_ = 0;
+    char buffer_[1 << 16];
+};
+
+std::string reasonOf(int error) { return std::strerror(error); }
+
+// Whether a directory entry stands at `path` that a file cannot replace.
+int replaceError(const std::filesystem::path& path) {
+    struct stat status {};
+    if (::lstat(path.c_str(), &status) != 0) return 0;
+    return S_ISDIR(status.st_mode) ? EISDIR : 0;
+}
+
+std::filesystem::path directoryOf(const std::filesystem::path& target) {
+    return target.has_parent_path() ? target.parent_path() : std::filesystem::path(".");
+}
+
+// Moved: nothing stood at the target; Replaced: what stood there is gone.
+enum class Placed { No, Exchanged, Moved, Replaced };
+
+// Moves `from` to `to`. An existing `to` is swapped with `from`, so that it can
+// be swapped back; where the system cannot swap, it is replaced for good.
+Placed place(const std::filesystem::path& from, const std::filesystem::path& to, int& error) {
+#ifdef RENAME_EXCHANGE
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) {
+            return Placed::Moved;
+        }
+        if (errno != EEXIST) break;
+        if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_EXCHANGE) == 0) {
+            return Placed::Exchanged;
+        }
+        if (errno != ENOENT) break;
+    }
+    if (errno != EINVAL && errno != ENOSYS) {
+        error = errno;
+        return Placed::No;
+    }
+#endif
+    struct stat status {};
+    const bool existed = ::lstat(to.c_str(), &status) == 0;
+    if (std::rename(from.c_str(), to.c_str()) == 0)
+        return existed ? Placed::Replaced : Placed::Moved;
+    error = errno;
+    return Placed::No;
+}
+
+// Syncs a directory after renames in it. A directory that cannot be opened, or
+// a file system that cannot sync directories, is no failure (as for SQLite).
+int syncDirectory(const std::filesystem::path& directory) {
+    const int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return 0;
+    int error = 0;
+    if (::fsync(fd) != 0 && errno != EINVAL && errno != ENOTSUP) error = errno;
+    ::close(fd);
+    return error;
+}
+
+}  // namespace
+
+struct OutputSet::Output {
+    std::filesystem::path target;
+    std::filesystem::path temporary;  // empty when none was created
+    int fd = -1;
+    int error = 0;
+    Placed placed = Placed::No;
+    DescriptorBuffer buffer;
+    std::ostream stream{&buffer};
+};
+
+OutputSet::OutputSet(PendingFiles& pending) : pending_(pending) {}
+
+OutputSet::~OutputSet() { removeTemporaries(); }
+
+std::ostream& OutputSet::open(const std::filesystem::path& target) {
+    Output& output = *outputs_.emplace_back(std::make_unique<Output>());
+    output.target = target;
+    output.error = replaceError(target);
+    if (output.error != 0) {
+        output.stream.setstate(std::ios::badbit);
+        return output.stream;
+    }
+    const std::string stem =
+        temporaryPrefix + std::to_string(::getpid()) + "-" + target.filename().string();
+    const std::lock_guard hold(pending_.mutex());
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const std::filesystem::path candidate =
+            directoryOf(target) /
+            (attempt == 0 ? stem + ".tmp" : stem + "." + std::to_string(attempt) + ".tmp");
+        // Exclusive creation never follows a link nor opens what stands there.
+        const int fd =
+            ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fd >= 0) {
+            output.fd = fd;
+            output.temporary = candidate;
+            output.buffer.attach(fd);
+            pending_.add(candidate.string());
+            return output.stream;
+        }
+        if (errno != EEXIST) break;
+    }
+    output.error = errno;
+    output.stream.setstate(std::ios::badbit);
+    return output.stream;
+}
+
+void OutputSet::removeTemporaries() {
+    const std::lock_guard hold(pending_.mutex());
+    for (const auto& output : outputs_) {
+        if (output->fd >= 0) ::close(output->fd);
+        output->fd = -1;
+        if (output->temporary.empty()) continue;
+        ::unlink(output->temporary.c_str());
+        pending_.drop(output->temporary.string());
+        output->temporary.clear();
+    }
+}
+
+std::vector<OutputFailure> OutputSet::commit() {
+    for (const auto& output : outputs_) {
+        if (output->fd < 0) continue;
+        output->stream.flush();
+        if (output->error == 0 && output->buffer.error() != 0)
+            output->error = output->buffer.error();
+        if (output->error == 0 && !output->stream) output->error = EIO;
+        if (output->error == 0 && ::fsync(output->fd) != 0) output->error = errno;
+        if (::close(output->fd) != 0 && output->error == 0) output->error = errno;
+        output->fd = -1;
+        if (output->error == 0) output->error = replaceError(output->target);
+    }
+
+    const auto failures = [this] {
+        std::vector<OutputFailure> failed;
+        for (const auto& output : outputs_) {
+            if (output->error != 0) {
+                failed.push_back({output->target.string(), reasonOf(output->error)});
+            }
+        }
+        return failed;
+    };
+    const auto anyFailed = [this] {
+        return std::any_of(outputs_.begin(), outputs_.end(),
+                           [](const auto& output) { return output->error != 0; });
+    };
+    if (anyFailed()) {
+        removeTemporaries();
+        return failures();
+    }
+
+    {
+        const std::lock_guard hold(pending_.mutex());
+        const auto rollBack = [this] {
+            for (auto output = outputs_.rbegin(); output != outputs_.rend(); ++output) {
+                Output& o = **output;
+                if (o.placed == Placed::Exchanged) {
+                    int ignored = 0;
+                    place(o.target, o.temporary, ignored);
+                } else if (o.placed == Placed::Moved) {
+                    std::rename(o.target.c_str(), o.temporary.c_str());
+                }
+                // A target replaced for good stays as it is now.
+                if (o.placed != Placed::Replaced) o.placed = Placed::No;
+            }
+        };
+        for (const auto& output : outputs_) {
+            output->placed = place(output->temporary, output->target, output->error);
+            if (output->placed == Placed::No) break;
+        }
+        if (!anyFailed()) {
+            std::vector<std::filesystem::path> synced;
+            for (const auto& output : outputs_) {
+                const std::filesystem::path directory = directoryOf(output->target);
+                if (std::find(synced.begin(), synced.end(), directory) != synced.end()) continue;
+                synced.push_back(directory);
+                if (const int error = syncDirectory(directory); error != 0) {
+                    for (const auto& inDirectory : outputs_) {
+                        if (directoryOf(inDirectory->target) == directory) {
+                            inDirectory->error = error;
+                        }
+                    }
+                }
+            }
+        }
+        if (anyFailed()) rollBack();
+        // What stands at the temporaries now is an old report or, after a
+        // roll-back, a new one: neither is kept.
+        for (const auto& output : outputs_) {
+            if (output->placed == Placed::Exchanged || output->placed == Placed::No)
+                ::unlink(output->temporary.c_str());
+            pending_.drop(output->temporary.string());
+            output->temporary.clear();
+        }
+    }
+    return failures();
+}
+
+}  // namespace parentmatch

@@ -1,0 +1,71 @@
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace parentmatch {
+
+// The temporaries of the output sets of a run that are not in place yet, so
+// that whoever cuts the run short (the signal watcher) can remove them. Every
+// change happens under `mutex`; a set holds it while it renames, so a run is
+// never cut short halfway through putting its set in place.
+class PendingFiles {
+  public:
+    std::mutex& mutex() { return mutex_; }
+    // With `mutex` held.
+    void add(const std::string& path);
+    void drop(const std::string& path);
+    // Removes every pending file. Async-signal-safe apart from the lock: it
+    // only calls unlink. With `mutex` held.
+    void removeAll() const noexcept;
+
+  private:
+    std::mutex mutex_;
+    std::vector<std::string> paths_;
+};
+
+// An output file that could not be written, and why.
+struct OutputFailure {
+    std::string name;    // the target as it was given
+    std::string reason;  // such as "Is a directory"
+};
+
+// A set of output files written as one: each is written to a fresh temporary
+// in the directory of its target, created exclusively (never through a link,
+// mode 0666 less the umask), and only when all were written, synced and closed
+// are they renamed over their targets, the directories synced after. When
+// anything fails no target is replaced and no temporary is left.
+class OutputSet {
+  public:
+    explicit OutputSet(PendingFiles& pending);
+    ~OutputSet();
+    OutputSet(const OutputSet&) = delete;
+    OutputSet& operator=(const OutputSet&) = delete;
+
+    // Starts the output `target`; the stream lives as long as the set. When
+    // the temporary cannot be created, the stream is failed and drops all that
+    // is written to it, and `commit` names the target.
+    std::ostream& open(const std::filesystem::path& target);
+
+    // Puts the set in place. Returns the outputs that could not be written, in
+    // the order they were opened; empty when the whole set is in place.
+    std::vector<OutputFailure> commit();
+
+    struct Output;
+
+  private:
+    void removeTemporaries();
+
+    PendingFiles& pending_;
+    std::vector<std::unique_ptr<Output>> outputs_;
+};
+
+// The prefix of every temporary: a file whose name starts with it is the
+// leftover of a run that was killed.
+inline constexpr const char* temporaryPrefix = ".parentmatch-";
+
+}  // namespace parentmatch

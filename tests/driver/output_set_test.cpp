@@ -1,0 +1,115 @@
+#include "driver/output_set.hpp"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "support/program_run.hpp"
+
+namespace parentmatch {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::ScratchDirectory;
+
+std::vector<std::string> temporariesIn(const fs::path& directory) {
+    std::vector<std::string> found;
+    for (const auto& entry : fs::directory_iterator(directory)) {
+        const std::string name = entry.path().filename().string();
+        if (name.starts_with(temporaryPrefix)) found.push_back(name);
+    }
+    return found;
+}
+
+TEST(OutputSet, PutsEveryOutputInPlaceFromATemporaryBesideIt) {
+    const ScratchDirectory one;
+    const ScratchDirectory other;
+    PendingFiles pending;
+    const mode_t previousMask = ::umask(027);
+    {
+        OutputSet set(pending);
+        set.open(one.path() / "a.out") << "new a\n";
+        set.open(other.path() / "b.out") << "new b\n";
+        EXPECT_EQ(1u, temporariesIn(one.path()).size());
+        EXPECT_EQ(1u, temporariesIn(other.path()).size());
+        one.write("a.out", "old a\n");
+        EXPECT_TRUE(set.commit().empty());
+    }
+    ::umask(previousMask);
+    EXPECT_EQ("new a\n", one.read("a.out"));
+    EXPECT_EQ("new b\n", other.read("b.out"));
+    EXPECT_EQ((std::vector<std::string>{"a.out"}), one.entries());
+    EXPECT_EQ((std::vector<std::string>{"b.out"}), other.entries());
+    EXPECT_EQ(fs::perms(0640), fs::status(one.path() / "a.out").permissions() & fs::perms::mask);
+    // Nothing of the set is pending any more: the watcher would remove nothing.
+    const std::lock_guard hold(pending.mutex());
+    pending.removeAll();
+    EXPECT_TRUE(one.exists("a.out"));
+    EXPECT_TRUE(other.exists("b.out"));
+}
+
+TEST(OutputSet, ReplacesNothingWhenOneOutputFails) {
+    const ScratchDirectory dir;
+    dir.write("a.out", "old a\n");
+    dir.write("c.out", "old c\n");
+    fs::create_directory(dir.path() / "b.out");
+    PendingFiles pending;
+    OutputSet set(pending);
+    for (const char* name : {"a.out", "b.out", "c.out", "d.out"}) {
+        set.open(dir.path() / name) << "new\n";
+    }
+    // One that comes in the way after the set began counts too.
+    fs::create_directory(dir.path() / "d.out");
+    const std::vector<OutputFailure> failures = set.commit();
+    ASSERT_EQ(2u, failures.size());
+    EXPECT_EQ((dir.path() / "b.out").string(), failures[0].name);
+    EXPECT_EQ("Is a directory", failures[0].reason);
+    EXPECT_EQ((dir.path() / "d.out").string(), failures[1].name);
+    EXPECT_EQ("old a\n", dir.read("a.out"));
+    EXPECT_EQ("old c\n", dir.read("c.out"));
+    EXPECT_EQ((std::vector<std::string>{"a.out", "b.out", "c.out", "d.out"}), dir.entries());
+}
+
+TEST(OutputSet, ASetThatIsNeverCommittedLeavesNothing) {
+    const ScratchDirectory dir;
+    PendingFiles pending;
+    {
+        OutputSet set(pending);
+        set.open(dir.path() / "a.out") << "new\n";
+    }
+    EXPECT_TRUE(dir.entries().empty());
+}
+
+TEST(OutputSet, PendingTemporariesAreWhatTheWatcherRemoves) {
+    const ScratchDirectory dir;
+    PendingFiles pending;
+    OutputSet set(pending);
+    set.open(dir.path() / "a.out") << "new\n";
+    ASSERT_EQ(1u, temporariesIn(dir.path()).size());
+    {
+        const std::lock_guard hold(pending.mutex());
+        pending.removeAll();
+    }
+    EXPECT_TRUE(dir.entries().empty());
+}
+
+TEST(OutputSet, ATemporaryNameInUseIsPassedOver) {
+    const ScratchDirectory dir;
+    const std::string taken =
+        std::string(temporaryPrefix) + std::to_string(::getpid()) + "-a.out.tmp";
+    dir.write(taken, "someone else's\n");
+    PendingFiles pending;
+    OutputSet set(pending);
+    set.open(dir.path() / "a.out") << "new\n";
+    EXPECT_TRUE(set.commit().empty());
+    EXPECT_EQ("new\n", dir.read("a.out"));
+    EXPECT_EQ("someone else's\n", dir.read(taken));
+}
+
+}  // namespace
+}  // namespace parentmatch
