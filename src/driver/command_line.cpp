@@ -294,7 +294,7 @@ std::string usageText() {
            "                       write DIR/parents.csv and DIR/offspring.csv from the\n"
            "                       legacy tables in DIR, then exit\n"
            "      --locus-names LIST\n"
-           "                       name the converted loci (comma-separated; default L1,L2..)\n"
+           "                       name the converted loci, comma-separated (default L1,...)\n"
            "\n"
            "  -h, --help           show this help and exit\n"
            "  -V, --version        show the version and exit\n"
