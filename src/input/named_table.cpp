@@ -543,7 +543,10 @@ NamedTable parseNamedGenotypes(std::string_view content, std::string fileName, N
         });
         if (allEmpty) continue;  // a blank spreadsheet row
         if (cells.size() != header.cells.size()) {
-            problems.add(record.line, 0, {},
+            // The first column the row misses, or the first it has too many.
+            const std::size_t column = std::min(cells.size(), header.cells.size());
+            problems.add(record.line, column + 1,
+                         column < header.cells.size() ? header.cells[column].text : "",
                          "the row has " + std::to_string(cells.size()) + " cells, the header " +
                              std::to_string(header.cells.size()) +
                              "; check for a missing or extra delimiter, and quote cells that "

@@ -176,8 +176,8 @@ INSTANTIATE_TEST_SUITE_P(
                      "parentmatch: o.csv:2: column \"A_1\": \"150bp\": sizes are base pairs such "
                      "as 152; this cell holds text (write missing alleles as NA or leave the "
                      "cell empty)\n"
-                     "parentmatch: o.csv:3: the row has 4 cells, the header 3; check for a "
-                     "missing or extra delimiter, and quote cells that hold one\n"},
+                     "parentmatch: o.csv:3: column 4: the row has 4 cells, the header 3; check "
+                     "for a missing or extra delimiter, and quote cells that hold one\n"},
         NamedProblem{"AcrossFiles",
                      goodParents,
                      "id,B_1,B_2\nF1,150,150\n",

@@ -288,11 +288,11 @@ INSTANTIATE_TEST_SUITE_P(
                 "an allele size; check that the column holds sizes",
                 2, 3},
         BadCase{"WrongCellCount", NamedRole::Parents, pHeader + "A,F,1\nB,M,1,2,3\n",
-                "parents.csv:2: the row has 3 cells, the header 4; check for a missing or extra "
-                "delimiter, and quote cells that hold one\n"
-                "parents.csv:3: the row has 5 cells, the header 4; check for a missing or extra "
-                "delimiter, and quote cells that hold one",
-                2, 0},
+                "parents.csv:2: column \"Lm1_2\": the row has 3 cells, the header 4; check for "
+                "a missing or extra delimiter, and quote cells that hold one\n"
+                "parents.csv:3: column 5: the row has 5 cells, the header 4; check for a missing "
+                "or extra delimiter, and quote cells that hold one",
+                2, 4},
         BadCase{"DuplicateIdentifier", NamedRole::Parents, pHeader + "A,F,1,2\nB,M,1,2\nA,M,1,2\n",
                 "parents.csv:4: column \"id\": \"A\": the identifier is also used on line 2; "
                 "give every animal its own identifier",
