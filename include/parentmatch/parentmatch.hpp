@@ -396,6 +396,10 @@ class NamedTable {
     const GenotypeMatrix& genotypes() const noexcept { return genotypes_; }
     // The 1-based line each individual's row starts on.
     const std::vector<std::uint64_t>& lines() const noexcept { return lines_; }
+    // The line of the header, and the 1-based column of each locus's first
+    // allele column.
+    std::uint64_t headerLine() const noexcept { return headerLine_; }
+    const std::vector<std::size_t>& locusColumns() const noexcept { return locusColumns_; }
     // Sizes written with decimals and rounded to whole base pairs.
     std::size_t roundedSizes() const noexcept { return roundedSizes_; }
     // What the user should know but need not mend: columns ignored, a sex with
@@ -413,6 +417,8 @@ class NamedTable {
     std::vector<Sex> sex_;
     GenotypeMatrix genotypes_;
     std::vector<std::uint64_t> lines_;
+    std::uint64_t headerLine_ = 0;
+    std::vector<std::size_t> locusColumns_;
     std::size_t roundedSizes_ = 0;
     std::vector<std::string> notes_;
 };

@@ -293,6 +293,7 @@ struct Column {
 struct Layout {
     std::vector<Column> columns;
     std::vector<std::string> locusNames;
+    std::vector<std::size_t> locusColumns;  // 1-based, the first of each pair
     std::optional<std::size_t> sexColumn;
 };
 
@@ -358,6 +359,7 @@ Layout readHeader(const Record& header, NamedRole role, Problems& problems,
                     locusColumn.emplace(*locus, c);
                     const std::size_t index = layout.locusNames.size();
                     layout.locusNames.push_back(std::move(*locus));
+                    layout.locusColumns.push_back(c + 1);
                     layout.columns[c] = {ColumnKind::FirstAllele, index};
                     layout.columns[c + 1] = {ColumnKind::SecondAllele, index};
                 }
@@ -637,6 +639,8 @@ NamedTable parseNamedGenotypes(std::string_view content, std::string fileName, N
     if (role == NamedRole::Parents) table.sex_ = std::move(sexes);
     table.genotypes_ = makeGenotypeMatrix(locusCount, std::move(alleles));
     table.lines_ = std::move(lines);
+    table.headerLine_ = header.line;
+    table.locusColumns_ = layout.locusColumns;
     table.roundedSizes_ = rounded;
     table.notes_ = std::move(notes);
     return table;

@@ -13,7 +13,7 @@ namespace {
 
 // Both files' problems in one message, listed up to the usual limit.
 void throwProblems(const std::vector<std::string>& problems, std::size_t count,
-                   const std::string& file, std::uint64_t line) {
+                   const std::string& file, std::uint64_t line, std::uint64_t column) {
     std::string message;
     for (const std::string& problem : problems) {
         if (!message.empty()) message += '\n';
@@ -24,7 +24,7 @@ void throwProblems(const std::vector<std::string>& problems, std::size_t count,
         message += std::to_string(count - problems.size());
         message += " more problems not listed";
     }
-    throw Error(message, file, line, line == 0 ? 0 : 1);
+    throw Error(message, file, line, column);
 }
 
 std::string lineOf(const NamedTable& table, std::size_t individual) {
@@ -94,10 +94,13 @@ Dataset datasetFromNamedTables(const NamedTable& parents, const NamedTable& offs
     std::size_t count = 0;
     std::string firstFile;
     std::uint64_t firstLine = 0;
-    const auto add = [&](std::string problem, const std::string& file, std::uint64_t line) {
+    std::uint64_t firstColumn = 0;
+    const auto add = [&](std::string problem, const std::string& file, std::uint64_t line,
+                         std::uint64_t column) {
         if (count == 0) {
             firstFile = file;
             firstLine = line;
+            firstColumn = column;
         }
         ++count;
         if (problems.size() < maxListedProblems) problems.push_back(std::move(problem));
@@ -107,26 +110,29 @@ Dataset datasetFromNamedTables(const NamedTable& parents, const NamedTable& offs
     for (std::size_t l = 0; l < offspring.locusNames().size(); ++l) {
         offspringLocus.emplace(offspring.locusNames()[l], l);
     }
+    // A locus of `from` that `in` lacks, located at the header of `in`.
+    const auto missingLocus = [&](const NamedTable& from, std::size_t locus, const NamedTable& in) {
+        const std::size_t column = from.locusColumns()[locus];
+        add(in.fileName() + ":" + std::to_string(in.headerLine()) + ": locus \"" +
+                from.locusNames()[locus] + "\" of " + from.fileName() + " (columns " +
+                std::to_string(column) + " and " + std::to_string(column + 1) +
+                ") is missing here; type both files at the same loci, named alike (case "
+                "matters)",
+            in.fileName(), in.headerLine(), 0);
+    };
     std::vector<std::size_t> fromOffspring;  // offspring locus of each parents' locus
     std::unordered_map<std::string_view, std::size_t> parentLocus;
-    for (const std::string& locus : parents.locusNames()) {
-        parentLocus.emplace(locus, 0);
-        const auto found = offspringLocus.find(locus);
+    for (std::size_t l = 0; l < parents.locusNames().size(); ++l) {
+        parentLocus.emplace(parents.locusNames()[l], l);
+        const auto found = offspringLocus.find(parents.locusNames()[l]);
         if (found == offspringLocus.end()) {
-            add(offspring.fileName() + ": locus \"" + locus + "\" of " + parents.fileName() +
-                    " is missing here; type both files at the same loci, named alike (case "
-                    "matters)",
-                offspring.fileName(), 0);
+            missingLocus(parents, l, offspring);
         } else {
             fromOffspring.push_back(found->second);
         }
     }
-    for (const std::string& locus : offspring.locusNames()) {
-        if (parentLocus.count(locus) != 0) continue;
-        add(parents.fileName() + ": locus \"" + locus + "\" of " + offspring.fileName() +
-                " is missing here; type both files at the same loci, named alike (case "
-                "matters)",
-            parents.fileName(), 0);
+    for (std::size_t l = 0; l < offspring.locusNames().size(); ++l) {
+        if (parentLocus.count(offspring.locusNames()[l]) == 0) missingLocus(offspring, l, parents);
     }
 
     std::unordered_map<std::string_view, std::size_t> parentByName;
@@ -136,12 +142,12 @@ Dataset datasetFromNamedTables(const NamedTable& parents, const NamedTable& offs
     for (std::size_t o = 0; o < offspring.names().size(); ++o) {
         const auto found = parentByName.find(offspring.names()[o]);
         if (found == parentByName.end()) continue;
-        add(lineOf(offspring, o) + ": identifier \"" + offspring.names()[o] +
+        add(lineOf(offspring, o) + ": column 1: identifier \"" + offspring.names()[o] +
                 "\" is also a parent (" + lineOf(parents, found->second) +
                 "); give every animal its own identifier",
-            offspring.fileName(), offspring.lines()[o]);
+            offspring.fileName(), offspring.lines()[o], 1);
     }
-    if (count != 0) throwProblems(problems, count, firstFile, firstLine);
+    if (count != 0) throwProblems(problems, count, firstFile, firstLine, firstColumn);
 
     const GenotypeMatrix& young = offspring.genotypes();
     std::vector<std::int32_t> reordered;

@@ -182,12 +182,12 @@ INSTANTIATE_TEST_SUITE_P(
                      goodParents,
                      "id,B_1,B_2\nF1,150,150\n",
                      {},
-                     "parentmatch: o.csv: locus \"A\" of p.csv is missing here; type both files "
-                     "at the same loci, named alike (case matters)\n"
-                     "parentmatch: p.csv: locus \"B\" of o.csv is missing here; type both files "
-                     "at the same loci, named alike (case matters)\n"
-                     "parentmatch: o.csv:2: identifier \"F1\" is also a parent (p.csv:2); give "
-                     "every animal its own identifier\n"},
+                     "parentmatch: o.csv:1: locus \"A\" of p.csv (columns 3 and 4) is missing "
+                     "here; type both files at the same loci, named alike (case matters)\n"
+                     "parentmatch: p.csv:1: locus \"B\" of o.csv (columns 2 and 3) is missing "
+                     "here; type both files at the same loci, named alike (case matters)\n"
+                     "parentmatch: o.csv:2: column 1: identifier \"F1\" is also a parent "
+                     "(p.csv:2); give every animal its own identifier\n"},
         NamedProblem{"MissingCodesReplaced",
                      goodParents,
                      "id,A_1,A_2\nO1,NA,150\n",

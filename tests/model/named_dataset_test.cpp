@@ -174,14 +174,15 @@ TEST(NamedDataSet, ListsLociOfOneFileOnlyAndIdentifiersOfBoth) {
         FAIL() << "accepted";
     } catch (const Error& error) {
         EXPECT_STREQ(
-            "offspring.csv: locus \"A\" of parents.csv is missing here; type both files at the "
-            "same loci, named alike (case matters)\n"
-            "parents.csv: locus \"a\" of offspring.csv is missing here; type both files at the "
-            "same loci, named alike (case matters)\n"
-            "offspring.csv:3: identifier \"F1\" is also a parent (parents.csv:2); give every "
-            "animal its own identifier",
+            "offspring.csv:1: locus \"A\" of parents.csv (columns 3 and 4) is missing here; "
+            "type both files at the same loci, named alike (case matters)\n"
+            "parents.csv:1: locus \"a\" of offspring.csv (columns 4 and 5) is missing here; "
+            "type both files at the same loci, named alike (case matters)\n"
+            "offspring.csv:3: column 1: identifier \"F1\" is also a parent (parents.csv:2); "
+            "give every animal its own identifier",
             error.what());
         EXPECT_EQ("offspring.csv", error.file());
+        EXPECT_EQ(1u, error.line());
     }
 }
 
