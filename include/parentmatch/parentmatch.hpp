@@ -155,6 +155,54 @@ struct AssignmentParameters {
     unsigned threads = 1;  // 0: one per available core
 };
 
+// The limits a decision is held to. The scores are log10 likelihood ratios of
+// "this pair (parent) begat the offspring" against "unrelated to it".
+struct AssignmentThresholds {
+    double minScore = 0;               // the best pair's score needed for any pair decision
+    double minDelta = 0;               // the gap to the second pair needed to assign
+    double minSingleScore = 0;         // a lone parent's score needed for dam-only or sire-only
+    std::int32_t maxMismatches = 0;    // pairs and parents with more are not weighed
+    std::int32_t minLociCompared = 0;  // fewer compared loci: not assigned
+};
+
+struct AssignmentSummary {
+    AssignmentThresholds thresholds;
+    std::string method;  // how the thresholds were chosen, for the user
+    std::size_t assigned = 0;
+    std::size_t ambiguous = 0;
+    std::size_t damOnly = 0;
+    std::size_t sireOnly = 0;
+    std::size_t unassigned = 0;
+    // Estimated share of offspring with at least one parent not among the candidates.
+    double unsampledShare = 0;
+    // Per-allele typing error rate and per-locus share of sizing deviations
+    // seen in the confident pairs, which the simulation reproduces.
+    double typingErrorRate = 0;
+    double deviationRate = 0;
+    std::size_t simulatedOffspring = 0;
+    // The expected shares of wrong and correct decisions among all offspring at
+    // the chosen thresholds and the estimated unsampled share.
+    double expectedWrongShare = 0;
+    double expectedCorrectShare = 0;
+};
+
+struct Assignment {
+    std::vector<OffspringAssignment> offspring;  // in the data set's order
+    AssignmentSummary summary;
+};
+
+// One decision per offspring. Parents of unknown sex are tried as dam and as
+// sire, never with themselves. The same result for any thread count. Throws
+// Error for parameters out of range (negative mismatches, an error rate
+// outside (0, 1)); a negative tolerance explains no allele.
+Assignment assignParents(const Dataset& data, const AssignmentParameters& parameters);
+
+// Tab-separated, a header line, one row per offspring in order; "NA" where
+// nothing applies.
+void writePedigreeTable(std::ostream& out, const Dataset& data, const Assignment& assignment);
+// Every ranked pair of every offspring, best first, with the same columns.
+void writePairsTable(std::ostream& out, const Dataset& data, const Assignment& assignment);
+
 // ---------------------------------------------------------------------------
 // The candidate search and its three reports (Parent.out, Fam.out,
 // Famgenotypes.out) on the two integer tables parents.PAR and sons.PRO

@@ -1,5 +1,6 @@
 #include "driver/command_line.hpp"
 
+#include <charconv>
 #include <cstdint>
 #include <filesystem>
 #include <limits>
@@ -25,6 +26,10 @@ enum class Option {
     Missing,
     ConvertToNamed,
     LocusNames,
+    Pedigree,
+    Pairs,
+    ErrorRate,
+    MaxMismatches,
     Help,
     Version
 };
@@ -47,6 +52,10 @@ constexpr KnownOption knownOptions[] = {
     {'\0', "missing", Option::Missing, true},
     {'\0', "convert-to-named", Option::ConvertToNamed, true},
     {'\0', "locus-names", Option::LocusNames, true},
+    {'\0', "pedigree", Option::Pedigree, true},
+    {'\0', "pairs", Option::Pairs, true},
+    {'\0', "error-rate", Option::ErrorRate, true},
+    {'\0', "max-mismatches", Option::MaxMismatches, true},
     {'h', "help", Option::Help, false},
     {'V', "version", Option::Version, false},
 };
@@ -83,6 +92,17 @@ std::optional<std::int64_t> wholeNumber(std::string_view text, std::int64_t low,
     }
     const std::int64_t value = negative ? -magnitude : magnitude;
     if (value < low || value > high) return std::nullopt;
+    return value;
+}
+
+// A plain decimal fraction strictly between 0 and 1, such as 0.01.
+std::optional<double> openUnitFraction(std::string_view text) {
+    double value = 0;
+    const auto [end, error] =
+        std::from_chars(text.data(), text.data() + text.size(), value, std::chars_format::fixed);
+    if (text.empty() || error != std::errc() || end != text.data() + text.size())
+        return std::nullopt;
+    if (!(value > 0 && value < 1)) return std::nullopt;
     return value;
 }
 
@@ -228,6 +248,31 @@ std::optional<std::string> applyOption(const WrittenOption& option, CommandLine&
         case Option::LocusNames:
             line.settings.named.locusNames = listItems(*option.value);
             break;
+        case Option::Pedigree:
+        case Option::Pairs:
+            if (option.value->empty()) {
+                return "option " + singleQuoted(option.written) + " needs a file name";
+            }
+            (option.known->option == Option::Pedigree ? line.settings.pedigreeFile
+                                                      : line.settings.pairsFile) =
+                std::string(*option.value);
+            break;
+        case Option::ErrorRate: {
+            const auto rate = openUnitFraction(*option.value);
+            if (!rate)
+                return invalidValue(*option.value, option.written, "a number between 0 and 1");
+            line.settings.errorRate = *rate;
+            break;
+        }
+        case Option::MaxMismatches: {
+            const auto most = wholeNumber(*option.value, 0, int32Max);
+            if (!most) {
+                return invalidValue(*option.value, option.written,
+                                    "a whole number from 0 to 2147483647");
+            }
+            line.settings.maxMismatches = static_cast<std::int32_t>(*most);
+            break;
+        }
         case Option::Help:
             line.action = CommandLine::Action::ShowHelp;
             break;
@@ -281,6 +326,14 @@ std::string usageText() {
            "      --progress       show the progress of the search on standard error\n"
            "      --no-progress    do not show it (default: shown on a terminal once the\n"
            "                       search has taken a second)\n"
+           "      --pedigree FILE  also decide the parents of every son and write the\n"
+           "                       pedigree, one row per son, to FILE (tab-separated)\n"
+           "      --pairs FILE     also write the best-ranked pairs of every son to FILE\n"
+           "      --error-rate E   the share of wrong assignments the thresholds aim at\n"
+           "                       (default 0.01)\n"
+           "      --max-mismatches K  assign no pair or parent with more than K\n"
+           "                       mismatching loci (default: a sixth of the loci, at\n"
+           "                       least 2)\n"
            "\n"
            "Named input (delimited text with a header row, as a spreadsheet saves it):\n"
            "      --parents FILE   read the candidate parents from FILE: an identifier\n"

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "base/fatal_error.hpp"
+#include "driver/assignment_outputs.hpp"
 #include "driver/directory_lock.hpp"
 #include "driver/named_inputs.hpp"
 #include "driver/output_set.hpp"
@@ -59,18 +60,15 @@ std::pair<AnalysisInput, std::vector<SonRecord>> analyseNamed(const Dataset& dat
     return {std::move(input), std::move(records)};
 }
 
-// The reports, as one set: all are replaced, or none. Returns those that
-// could not be written.
-std::vector<OutputFailure> writeReports(const AnalysisInput& input,
-                                        const std::vector<SonRecord>& sons,
-                                        const RunParameters& parameters, PendingFiles& pending) {
-    OutputSet reports(pending);
-    writeParentReport(reports.open("Parent.out"), input, sons, parameters);
+// Writes the three reports into `outputs`, the set that every output file of
+// the run belongs to.
+void writeReports(OutputSet& outputs, const AnalysisInput& input,
+                  const std::vector<SonRecord>& sons, const RunParameters& parameters) {
+    writeParentReport(outputs.open("Parent.out"), input, sons, parameters);
 
     const std::vector<Family> families = assembleFamilies(input, sons, parameters);
-    std::ostream& familyTable = reports.open("Fam.out");
-    writeFamilyReport(familyTable, reports.open("Famgenotypes.out"), input, families, parameters);
-    return reports.commit();
+    std::ostream& familyTable = outputs.open("Fam.out");
+    writeFamilyReport(familyTable, outputs.open("Famgenotypes.out"), input, families, parameters);
 }
 
 }  // namespace
@@ -110,6 +108,10 @@ int runDriver(const RunSettings& settings, Console console, PendingFiles& pendin
         return 1;
     }
 
+    if (const auto clash = assignmentFileClash(settings)) {
+        console.err << "parentmatch: " << *clash << '\n';
+        return 1;
+    }
     RunParameters parameters;
     parameters.threads = settings.threads;
     parameters.radius = settings.radius;
@@ -120,10 +122,12 @@ int runDriver(const RunSettings& settings, Console console, PendingFiles& pendin
     }
 
     std::optional<std::pair<AnalysisInput, std::vector<SonRecord>>> analysis;
+    // Kept for the assignment, which works on the names as written.
+    std::optional<Dataset> namedData;
     if (settings.named.namedInput()) {
-        const std::optional<Dataset> data = readNamedInput(settings.named, console);
-        if (!data) return 1;
-        analysis.emplace(analyseNamed(*data, parameters, settings.progress, console.err));
+        namedData = readNamedInput(settings.named, console);
+        if (!namedData) return 1;
+        analysis.emplace(analyseNamed(*namedData, parameters, settings.progress, console.err));
     } else {
         try {
             analysis.emplace(analyse(parameters, settings.progress, console.err));
@@ -133,8 +137,21 @@ int runDriver(const RunSettings& settings, Console console, PendingFiles& pendin
         }
     }
 
-    const std::vector<OutputFailure> failures =
-        writeReports(analysis->first, analysis->second, parameters, pending);
+    // All outputs of the run are one set: every one is replaced, or none.
+    OutputSet outputs(pending);
+    writeReports(outputs, analysis->first, analysis->second, parameters);
+    std::optional<AssignmentSummary> assignmentSummary;
+    if (wantsAssignment(settings)) {
+        assignmentSummary =
+            namedData ? writeAssignmentOutputs(outputs, settings, *namedData, parameters, console)
+                      : writeAssignmentOutputs(outputs, settings, analysis->first.tables,
+                                               parameters, console);
+        if (!assignmentSummary) {
+            console.out.flush();
+            return 1;
+        }
+    }
+    const std::vector<OutputFailure> failures = outputs.commit();
     for (const OutputFailure& failure : failures) {
         console.out << "can not write " << failure.name << " output file\n";
     }
@@ -146,6 +163,7 @@ int runDriver(const RunSettings& settings, Console console, PendingFiles& pendin
         console.err.flush();
         return 1;
     }
+    if (assignmentSummary) writeAssignmentSummary(console.err, *assignmentSummary);
     console.out << "\nDONE\n";
     console.out.flush();
     // A closing word that never reached the user is no complete run.

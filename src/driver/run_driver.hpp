@@ -48,6 +48,11 @@ struct RunSettings {
     // A progress line on `console.err` during the search.
     ProgressMode progress = ProgressMode::Never;
     NamedSettings named;
+    // One decision per son, written when a file is named.
+    std::optional<std::string> pedigreeFile;
+    std::optional<std::string> pairsFile;
+    double errorRate = 0.01;
+    std::optional<std::int32_t> maxMismatches;
 };
 
 struct Console {

@@ -150,6 +150,25 @@ INSTANTIATE_TEST_SUITE_P(
         RejectCase{"ThreadsAboveInt32",
                    {"-j", "2147483648"},
                    "invalid value '2147483648' for option '-j' " + threadRange},
+        RejectCase{"PedigreeMissing", {"--pedigree"}, "option '--pedigree' needs a value"},
+        RejectCase{"PedigreeEmpty", {"--pedigree="}, "option '--pedigree' needs a file name"},
+        RejectCase{"PairsEmpty", {"--pairs", ""}, "option '--pairs' needs a file name"},
+        RejectCase{"ErrorRateZero",
+                   {"--error-rate", "0"},
+                   "invalid value '0' for option '--error-rate' (a number between 0 and 1)"},
+        RejectCase{"ErrorRateOne",
+                   {"--error-rate=1"},
+                   "invalid value '1' for option '--error-rate' (a number between 0 and 1)"},
+        RejectCase{"ErrorRateWord",
+                   {"--error-rate=low"},
+                   "invalid value 'low' for option '--error-rate' (a number between 0 and 1)"},
+        RejectCase{"ErrorRateExponent",
+                   {"--error-rate=1e-2"},
+                   "invalid value '1e-2' for option '--error-rate' (a number between 0 and 1)"},
+        RejectCase{"MaxMismatchesNegative",
+                   {"--max-mismatches=-1"},
+                   "invalid value '-1' for option '--max-mismatches' (a whole number from 0 to "
+                   "2147483647)"},
         RejectCase{"FlagWithValue", {"--progress=yes"}, "option '--progress' takes no value"},
         RejectCase{"Operand", {"sons.PRO"}, "unexpected argument 'sons.PRO'"},
         RejectCase{"OperandAfterOptions", {"-r", "2", "extra"}, "unexpected argument 'extra'"},
@@ -188,13 +207,45 @@ TEST(NamedOptions, AreKeptAsWritten) {
     EXPECT_EQ((std::vector<std::string>{"A", "B.1"}), convert.settings.named.locusNames);
 }
 
+TEST(AssignmentOptions, GiveTheFilesAndLimits) {
+    const CommandLine line =
+        parseCommandLine({"--pedigree", "ped.tsv", "--pairs=pairs.tsv", "--error-rate", "0.05",
+                          "--max-mismatches", "2", "-r", "2"});
+    ASSERT_EQ(Action::Run, line.action) << line.problem;
+    EXPECT_EQ("ped.tsv", line.settings.pedigreeFile.value_or(""));
+    EXPECT_EQ("pairs.tsv", line.settings.pairsFile.value_or(""));
+    EXPECT_DOUBLE_EQ(0.05, line.settings.errorRate);
+    EXPECT_EQ(2, line.settings.maxMismatches.value_or(-1));
+
+    const CommandLine plain = parseCommandLine({"-r", "2"});
+    EXPECT_FALSE(plain.settings.pedigreeFile || plain.settings.pairsFile ||
+                 plain.settings.maxMismatches);
+    EXPECT_DOUBLE_EQ(0.01, plain.settings.errorRate);
+}
+
 TEST(UsageText, NamesEveryOptionAndFile) {
     const std::string text = usageText();
-    for (const char* word :
-         {"-r, --radius N", "-C, --directory DIR", "-j, --threads N", "--progress", "--no-progress",
-          "-h, --help", "-V, --version", "--parents FILE", "--offspring FILE", "--missing LIST",
-          "--convert-to-named DIR", "--locus-names LIST", "parents.PAR", "sons.PRO", "Parent.out",
-          "Fam.out", "Famgenotypes.out"}) {
+    for (const char* word : {"-r, --radius N",
+                             "-C, --directory DIR",
+                             "-j, --threads N",
+                             "--progress",
+                             "--no-progress",
+                             "-h, --help",
+                             "-V, --version",
+                             "--parents FILE",
+                             "--offspring FILE",
+                             "--missing LIST",
+                             "--convert-to-named DIR",
+                             "--locus-names LIST",
+                             "--pedigree FILE",
+                             "--pairs FILE",
+                             "--error-rate E",
+                             "--max-mismatches K",
+                             "parents.PAR",
+                             "sons.PRO",
+                             "Parent.out",
+                             "Fam.out",
+                             "Famgenotypes.out"}) {
         EXPECT_NE(std::string::npos, text.find(word)) << word;
     }
     EXPECT_EQ(0u, text.rfind("Usage: parentmatch [OPTION]...\n", 0));

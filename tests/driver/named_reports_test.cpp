@@ -82,6 +82,29 @@ TEST(NamedReports, ShippedNamedExamplesGiveTheLegacyReports) {
     }
 }
 
+// The decisions, by name: the pedigree and pairs tables of the named copies
+// are those of the legacy tables.
+TEST(NamedReports, ShippedNamedExamplesGiveTheLegacyPedigree) {
+    for (const std::string example : {"penaeus_monodon", "simulated"}) {
+        SCOPED_TRACE(example);
+        ScratchDirectory legacy;
+        legacy.write("parents.PAR", readFile(examples / example / "parents.PAR"));
+        legacy.write("sons.PRO", readFile(examples / example / "sons.PRO"));
+        const std::vector<std::string> outputs = {"-r",      "2",       "--pedigree",
+                                                  "ped.tsv", "--pairs", "pairs.tsv"};
+        ASSERT_EQ(0, run(legacy, outputs).status);
+        ScratchDirectory named;
+        named.write("p.csv", readFile(examples / example / "parents.csv"));
+        named.write("o.csv", readFile(examples / example / "offspring.csv"));
+        std::vector<std::string> arguments = {"--parents", "p.csv", "--offspring", "o.csv"};
+        arguments.insert(arguments.end(), outputs.begin(), outputs.end());
+        const ProgramResult result = run(named, arguments);
+        ASSERT_EQ(0, result.status) << result.err;
+        EXPECT_EQ(legacy.read("ped.tsv"), named.read("ped.tsv"));
+        EXPECT_EQ(legacy.read("pairs.tsv"), named.read("pairs.tsv"));
+    }
+}
+
 // The shipped shrimp files rewritten: semicolons and CR LF, the sex column
 // last and in words, the offspring's loci in reverse order, missing alleles
 // as "?" and as an empty cell.

@@ -1,0 +1,524 @@
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <parentmatch/parentmatch.hpp>
+#include <sstream>
+#include <thread>
+#include <vector>
+
+#include "assignment/decision.hpp"
+#include "assignment/pair_search.hpp"
+
+namespace parentmatch {
+
+namespace {
+
+// Wider tolerances than this explain every allele anyway.
+constexpr std::int32_t widestTolerance = std::int32_t{1} << 20;
+constexpr std::uint64_t simulationSeed = 0x5eed'0f'0ff5'9a1bULL;
+// Simulated offspring per kind: both parents among the candidates, only the
+// dam, only the sire, neither.
+constexpr std::size_t simulatedWithBoth = 2000;
+constexpr std::size_t simulatedWithOne = 1000;
+constexpr std::size_t simulatedWithNone = 1000;
+// The best pair is assigned only when at least twice as likely as the second,
+// so a tie is never assigned whatever the simulation says.
+constexpr double smallestDelta = 0.30103;
+
+// A small generator with the same stream on every platform.
+struct Random {
+    std::uint64_t state;
+    std::uint64_t next() {
+        std::uint64_t z = (state += 0x9e3779b97f4a7c15ULL);
+        z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
+        z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
+        return z ^ (z >> 31);
+    }
+    double uniform() { return static_cast<double>(next() >> 11) * 0x1.0p-53; }
+    std::size_t below(std::size_t n) { return static_cast<std::size_t>(uniform() * n) % n; }
+};
+
+unsigned threadCount(unsigned wanted, std::size_t work) {
+    unsigned threads = wanted != 0 ? wanted : std::max(1u, std::thread::hardware_concurrency());
+    return static_cast<unsigned>(
+        std::min<std::size_t>(threads, std::max<std::size_t>(1, work / 16)));
+}
+
+// Calls score(index, workspace) for every index in [0, count), each result
+// stored by the callee at its index, so the thread count changes nothing.
+template <typename Score>
+void forEachOffspring(std::size_t count, unsigned wantedThreads, Score score) {
+    const unsigned threads = threadCount(wantedThreads, count);
+    constexpr std::size_t chunk = 16;
+    std::atomic<std::size_t> next{0};
+    const auto work = [&] {
+        SearchWorkspace workspace;
+        for (;;) {
+            const std::size_t begin = next.fetch_add(chunk);
+            if (begin >= count) return;
+            for (std::size_t i = begin; i < std::min(count, begin + chunk); ++i)
+                score(i, workspace);
+        }
+    };
+    std::vector<std::thread> pool;
+    for (unsigned t = 1; t < threads; ++t) pool.emplace_back(work);
+    work();
+    for (std::thread& thread : pool) thread.join();
+}
+
+enum class Origin : std::uint8_t { Both, DamOnly, SireOnly, Neither };
+
+struct SimulatedOffspring {
+    Origin origin = Origin::Both;
+    std::size_t dam = noParent;
+    std::size_t sire = noParent;
+    std::vector<std::int32_t> alleles;
+};
+
+// Drawing alleles as the candidates carry them.
+struct AlleleDraw {
+    std::vector<std::vector<std::int32_t>> sizes;
+    std::vector<std::vector<double>> cumulative;
+    std::int32_t draw(std::size_t locus, Random& random) const {
+        const auto& c = cumulative[locus];
+        if (c.empty()) return missingAllele;
+        const double u = random.uniform() * c.back();
+        const std::size_t at =
+            static_cast<std::size_t>(std::upper_bound(c.begin(), c.end(), u) - c.begin());
+        return sizes[locus][std::min(at, c.size() - 1)];
+    }
+};
+
+AlleleDraw makeAlleleDraw(const ScoreModel& model) {
+    AlleleDraw draw;
+    for (const auto& locus : model.frequencies) {
+        std::vector<std::int32_t> sizes;
+        std::vector<double> cumulative;
+        double sum = 0;
+        for (const auto& [size, frequency] : locus) {
+            sizes.push_back(size);
+            cumulative.push_back(sum += frequency);
+        }
+        draw.sizes.push_back(std::move(sizes));
+        draw.cumulative.push_back(std::move(cumulative));
+    }
+    return draw;
+}
+
+struct SimulationRates {
+    double typingError = 0.01;  // per offspring allele: replaced by a random allele
+    double deviation = 0;       // per offspring allele: sized 1 bp off
+};
+
+// Offspring `index` of kind `origin`, with the missing loci of a real offspring.
+SimulatedOffspring simulateOffspring(const Dataset& data, const AlleleDraw& draw,
+                                     const std::vector<std::size_t>& dams,
+                                     const std::vector<std::size_t>& sires, Origin origin,
+                                     const SimulationRates& rates, std::uint64_t index) {
+    Random random{simulationSeed ^ (index * 0xd1b54a32d192ed03ULL)};
+    SimulatedOffspring child;
+    child.origin = origin;
+    if (origin == Origin::Both || origin == Origin::DamOnly)
+        child.dam = dams[random.below(dams.size())];
+    if (origin == Origin::Both || origin == Origin::SireOnly) {
+        for (int tries = 0; tries < 64; ++tries) {
+            child.sire = sires[random.below(sires.size())];
+            if (child.sire != child.dam) break;
+        }
+    }
+    const GenotypeMatrix& parents = data.parents();
+    const std::size_t pattern = random.below(data.offspring().individualCount());
+    const std::size_t loci = data.locusCount();
+    child.alleles.assign(2 * loci, missingAllele);
+    for (std::size_t l = 0; l < loci; ++l) {
+        const auto fromParent = [&](std::size_t parent) {
+            if (parent == noParent || !parents.typed(parent, l)) return draw.draw(l, random);
+            return parents.allele(parent, l, static_cast<unsigned>(random.next() & 1));
+        };
+        std::int32_t alleles[2] = {fromParent(child.dam), fromParent(child.sire)};
+        if (!data.offspring().typed(pattern, l)) continue;
+        for (std::int32_t& allele : alleles) {
+            if (random.uniform() < rates.typingError) allele = draw.draw(l, random);
+            if (random.uniform() < rates.deviation) {
+                allele += (random.next() & 1) != 0 || allele <= 1 ? 1 : -1;
+            }
+        }
+        if (alleles[0] == missingAllele || alleles[1] == missingAllele) continue;
+        const unsigned flip = static_cast<unsigned>(random.next() & 1);
+        child.alleles[2 * l] = alleles[flip];
+        child.alleles[2 * l + 1] = alleles[1 - flip];
+    }
+    return child;
+}
+
+// The typing error and sizing deviations of the clearly best pairs, which the
+// simulated offspring then carry.
+SimulationRates observedRates(const std::vector<OffspringScores>& scores) {
+    double loci = 0;
+    double mismatches = 0;
+    double deviation = 0;
+    for (const OffspringScores& s : scores) {
+        if (s.pairs.empty() || s.pairs[0].lociCompared == 0) continue;
+        const bool clear = s.pairs.size() == 1 || s.pairs[0].score - s.pairs[1].score >= 3;
+        if (!clear || s.pairs[0].score < 3) continue;
+        loci += s.pairs[0].lociCompared;
+        mismatches += s.pairs[0].mismatches;
+        deviation += s.pairs[0].deviation;
+    }
+    SimulationRates rates;
+    if (loci < 20) return rates;
+    // Two offspring alleles per locus, either of them may be the wrong one.
+    rates.typingError = std::clamp(mismatches / loci / 2, 0.002, 0.2);
+    rates.deviation = std::clamp(deviation / (loci - mismatches) / 2, 0.0, 0.2);
+    return rates;
+}
+
+bool isTruePair(const PairScore& pair, const SimulatedOffspring& child) {
+    return (pair.dam == child.dam && pair.sire == child.sire) ||
+           (pair.dam == child.sire && pair.sire == child.dam);
+}
+
+// Right when every parent named is a true one.
+bool namesTrueParents(const OffspringAssignment& decision, const SimulatedOffspring& child) {
+    const PairScore& best = *decision.best;
+    switch (decision.status) {
+        case AssignmentStatus::Assigned:
+            return isTruePair(best, child);
+        case AssignmentStatus::DamOnly:
+            return best.dam == child.dam || best.dam == child.sire;
+        case AssignmentStatus::SireOnly:
+            return best.sire == child.sire || best.sire == child.dam;
+        default:
+            return true;
+    }
+}
+
+// Best-score distributions of the simulated kinds, and the mixture of them
+// that fits the real offspring best: the share of parents not sampled.
+constexpr int lowestBin = -20;
+constexpr int highestBin = 80;
+
+std::size_t scoreBin(const OffspringScores& s) {
+    if (s.pairs.empty()) return 0;
+    const double score =
+        std::clamp(std::floor(s.pairs[0].score), double{lowestBin}, double{highestBin});
+    return static_cast<std::size_t>(score - lowestBin) + 1;
+}
+
+double estimateUnsampledParentShare(const std::vector<OffspringScores>& real,
+                                    const std::vector<OffspringScores>& simulated,
+                                    const std::vector<SimulatedOffspring>& children) {
+    const std::size_t bins = highestBin - lowestBin + 2;
+    std::vector<double> both(bins, 0.5), one(bins, 0.5), none(bins, 0.5), observed(bins, 0);
+    for (std::size_t i = 0; i < simulated.size(); ++i) {
+        const std::size_t bin = scoreBin(simulated[i]);
+        switch (children[i].origin) {
+            case Origin::Both:
+                both[bin] += 1;
+                break;
+            case Origin::DamOnly:
+            case Origin::SireOnly:
+                one[bin] += 1;
+                break;
+            case Origin::Neither:
+                none[bin] += 1;
+                break;
+        }
+    }
+    const auto normalise = [](std::vector<double>& v) {
+        double sum = 0;
+        for (const double x : v) sum += x;
+        for (double& x : v) x /= sum;
+    };
+    normalise(both);
+    normalise(one);
+    normalise(none);
+    for (const OffspringScores& s : real) observed[scoreBin(s)] += 1;
+    double bestShare = 0;
+    double bestFit = -std::numeric_limits<double>::infinity();
+    for (int step = 0; step <= 200; ++step) {
+        const double p = step / 200.0;
+        double fit = 0;
+        for (std::size_t b = 0; b < bins; ++b) {
+            if (observed[b] == 0) continue;
+            fit += observed[b] * std::log((1 - p) * (1 - p) * both[b] + 2 * p * (1 - p) * one[b] +
+                                          p * p * none[b]);
+        }
+        if (fit > bestFit) {
+            bestFit = fit;
+            bestShare = p;
+        }
+    }
+    return bestShare;
+}
+
+double weightOf(Origin origin, double p, const std::vector<std::size_t>& kindCounts) {
+    const std::size_t n = kindCounts[static_cast<std::size_t>(origin)];
+    if (n == 0) return 0;
+    double w = 0;
+    switch (origin) {
+        case Origin::Both:
+            w = (1 - p) * (1 - p);
+            break;
+        case Origin::DamOnly:
+        case Origin::SireOnly:
+            w = p * (1 - p);
+            break;
+        case Origin::Neither:
+            w = p * p;
+            break;
+    }
+    return w / static_cast<double>(n);
+}
+
+std::vector<double> quantiles(std::vector<double> values, std::size_t count) {
+    std::vector<double> result;
+    std::sort(values.begin(), values.end());
+    if (values.empty()) return result;
+    for (std::size_t q = 0; q < count; ++q)
+        result.push_back(values[q * (values.size() - 1) / (count - 1)]);
+    result.erase(std::unique(result.begin(), result.end()), result.end());
+    return result;
+}
+
+struct Outcome {
+    double correct = 0;
+    double wrong = 0;
+    double wrongSquares = 0;  // sum of the squared weights of the wrong ones
+    void add(bool right, double weight) {
+        if (right) {
+            correct += weight;
+        } else {
+            wrong += weight;
+            wrongSquares += weight * weight;
+        }
+    }
+};
+
+// Weighted shares of right and wrong lone-parent decisions of the simulated offspring.
+Outcome singleOutcomeOf(const std::vector<OffspringScores>& simulated,
+                        const std::vector<SimulatedOffspring>& children,
+                        const AssignmentThresholds& thresholds, double p,
+                        const std::vector<std::size_t>& kindCounts) {
+    Outcome outcome;
+    for (std::size_t i = 0; i < simulated.size(); ++i) {
+        const OffspringAssignment decision = decideOffspring(simulated[i], thresholds);
+        if (decision.status != AssignmentStatus::DamOnly &&
+            decision.status != AssignmentStatus::SireOnly) {
+            continue;
+        }
+        outcome.add(namesTrueParents(decision, children[i]),
+                    weightOf(children[i].origin, p, kindCounts));
+    }
+    return outcome;
+}
+
+struct Choice {
+    double value = 0;
+    Outcome outcome;
+    bool found = false;
+};
+
+bool better(const Outcome& a, const Outcome& b) {
+    if (a.correct != b.correct) return a.correct > b.correct;
+    return a.wrong < b.wrong;
+}
+
+// The simulated wrong decisions are few, so their share is taken at an upper
+// bound (two standard errors, and one more wrong offspring of weight
+// `unitWeight` for the case where none was seen) rather than at its estimate.
+bool withinErrorRate(const Outcome& o, double errorRate, double unitWeight) {
+    const double wrong = o.wrong + 2 * std::sqrt(o.wrongSquares + unitWeight * unitWeight);
+    return wrong <= errorRate * (o.correct + o.wrong);
+}
+
+}  // namespace
+
+Assignment assignParents(const Dataset& data, const AssignmentParameters& parameters) {
+    if (!(parameters.errorRate > 0 && parameters.errorRate < 1)) {
+        throw Error("the wanted error rate must lie between 0 and 1");
+    }
+    if (parameters.maxMismatches && *parameters.maxMismatches < 0) {
+        throw Error("the most mismatches allowed cannot be negative");
+    }
+    const std::size_t loci = data.locusCount();
+    const std::int32_t tolerance = std::clamp(parameters.tolerance, -1, widestTolerance);
+    AssignmentThresholds thresholds;
+    thresholds.maxMismatches = parameters.maxMismatches.value_or(defaultMaxMismatches(loci));
+    thresholds.minLociCompared = defaultMinLociCompared(loci);
+    SearchLimits limits;
+    // A stricter limit asked for still lets the search see the second pairs
+    // up to the usual limit.
+    limits.maxMismatches = std::max(thresholds.maxMismatches, defaultMaxMismatches(loci));
+
+    const PairSearch search =
+        makePairSearch(data, makeScoreModel(data.parents(), tolerance), limits);
+    const GenotypeMatrix& offspring = data.offspring();
+    std::vector<OffspringScores> real(offspring.individualCount());
+    forEachOffspring(real.size(), parameters.threads, [&](std::size_t i, SearchWorkspace& w) {
+        real[i] = scoreOffspring(search, offspring.row(i), w);
+    });
+
+    std::vector<std::size_t> dams;
+    std::vector<std::size_t> sires;
+    for (std::size_t p = 0; p < search.canBeDam.size(); ++p) {
+        if (search.canBeDam[p]) dams.push_back(p);
+        if (search.canBeSire[p]) sires.push_back(p);
+    }
+    const bool pairsPossible = !dams.empty() && !sires.empty() &&
+                               (dams.size() > 1 || sires.size() > 1 || dams[0] != sires[0]);
+    std::vector<std::size_t> kindCounts(4, 0);
+    if (pairsPossible) kindCounts[static_cast<std::size_t>(Origin::Both)] = simulatedWithBoth;
+    if (!dams.empty()) kindCounts[static_cast<std::size_t>(Origin::DamOnly)] = simulatedWithOne;
+    if (!sires.empty()) kindCounts[static_cast<std::size_t>(Origin::SireOnly)] = simulatedWithOne;
+    kindCounts[static_cast<std::size_t>(Origin::Neither)] = simulatedWithNone;
+
+    const SimulationRates rates = observedRates(real);
+    const AlleleDraw draw = makeAlleleDraw(search.model);
+    std::vector<SimulatedOffspring> children;
+    for (std::size_t kind = 0; kind < kindCounts.size(); ++kind) {
+        for (std::size_t i = 0; i < kindCounts[kind]; ++i) {
+            children.push_back(simulateOffspring(data, draw, dams, sires, static_cast<Origin>(kind),
+                                                 rates, children.size()));
+        }
+    }
+    std::vector<OffspringScores> simulated(children.size());
+    forEachOffspring(children.size(), parameters.threads, [&](std::size_t i, SearchWorkspace& w) {
+        simulated[i] = scoreOffspring(search, children[i].alleles, w);
+    });
+
+    const double parentShare = estimateUnsampledParentShare(real, simulated, children);
+    // A share estimated near nothing is not taken at its word: the thresholds
+    // allow for a few parents missing all the same.
+    const double guardedShare = std::max(parentShare, 0.02);
+
+    // Pair thresholds: the most right decisions of simulated offspring within
+    // the wanted error rate.
+    std::vector<double> bestScores;
+    std::vector<double> deltas{smallestDelta};
+    std::vector<double> singleScores;
+    for (const OffspringScores& s : simulated) {
+        if (!s.pairs.empty()) bestScores.push_back(s.pairs[0].score);
+        if (s.pairs.size() > 1) deltas.push_back(s.pairs[0].score - s.pairs[1].score);
+        for (const auto* list : {&s.dams, &s.sires}) {
+            if (!list->empty()) singleScores.push_back((*list)[0].score);
+        }
+    }
+    const double never = std::numeric_limits<double>::infinity();
+    thresholds.minScore = never;
+    thresholds.minDelta = never;
+    thresholds.minSingleScore = never;
+    Outcome pairOutcome;
+    Outcome singleOutcome;
+    const double unitWeight = weightOf(Origin::DamOnly, guardedShare, kindCounts) +
+                              weightOf(Origin::SireOnly, guardedShare, kindCounts);
+    const double errorRate = parameters.errorRate;
+    if (pairsPossible) {
+        // Each simulated best pair reduced to what the pair thresholds look at.
+        struct Trial {
+            double score;
+            double delta;
+            double weight;
+            bool right;
+        };
+        std::vector<Trial> trials;
+        for (std::size_t i = 0; i < simulated.size(); ++i) {
+            const OffspringScores& s = simulated[i];
+            if (s.pairs.empty()) continue;
+            const PairScore& best = s.pairs[0];
+            if (best.mismatches > thresholds.maxMismatches ||
+                best.lociCompared < thresholds.minLociCompared) {
+                continue;
+            }
+            trials.push_back({best.score,
+                              s.pairs.size() > 1 ? best.score - s.pairs[1].score : never,
+                              weightOf(children[i].origin, guardedShare, kindCounts),
+                              isTruePair(best, children[i])});
+        }
+        Choice bestChoice;
+        double chosenDelta = never;
+        for (const double delta : quantiles(deltas, 80)) {
+            if (delta < smallestDelta) continue;
+            for (const double score : quantiles(bestScores, 80)) {
+                Outcome o;
+                for (const Trial& t : trials) {
+                    if (t.score < score || t.delta < delta) continue;
+                    o.add(t.right, t.weight);
+                }
+                if (!withinErrorRate(o, errorRate, unitWeight)) continue;
+                if (!bestChoice.found || better(o, bestChoice.outcome)) {
+                    bestChoice = {score, o, true};
+                    chosenDelta = delta;
+                }
+            }
+        }
+        if (bestChoice.found) {
+            thresholds.minScore = bestChoice.value;
+            thresholds.minDelta = chosenDelta;
+            pairOutcome = bestChoice.outcome;
+        }
+    }
+    {
+        Choice bestChoice;
+        for (const double score : quantiles(singleScores, 120)) {
+            AssignmentThresholds trial = thresholds;
+            trial.minSingleScore = score;
+            const Outcome o = singleOutcomeOf(simulated, children, trial, guardedShare, kindCounts);
+            if (!withinErrorRate(o, errorRate, unitWeight)) continue;
+            if (!bestChoice.found || better(o, bestChoice.outcome)) bestChoice = {score, o, true};
+        }
+        if (bestChoice.found) {
+            thresholds.minSingleScore = bestChoice.value;
+            singleOutcome = bestChoice.outcome;
+        }
+    }
+
+    Assignment assignment;
+    assignment.offspring.reserve(real.size());
+    AssignmentSummary& summary = assignment.summary;
+    for (OffspringScores& s : real) {
+        OffspringAssignment decision = decideOffspring(s, thresholds);
+        // Released as decided, so the scores and the decisions are not held twice.
+        s = OffspringScores{};
+        switch (decision.status) {
+            case AssignmentStatus::Assigned:
+                ++summary.assigned;
+                break;
+            case AssignmentStatus::Ambiguous:
+                ++summary.ambiguous;
+                break;
+            case AssignmentStatus::DamOnly:
+                ++summary.damOnly;
+                break;
+            case AssignmentStatus::SireOnly:
+                ++summary.sireOnly;
+                break;
+            case AssignmentStatus::Unassigned:
+                ++summary.unassigned;
+                break;
+        }
+        assignment.offspring.push_back(std::move(decision));
+    }
+    summary.thresholds = thresholds;
+    summary.unsampledShare = 1 - (1 - parentShare) * (1 - parentShare);
+    summary.typingErrorRate = rates.typingError;
+    summary.deviationRate = rates.deviation;
+    summary.simulatedOffspring = children.size();
+    summary.expectedCorrectShare = pairOutcome.correct + singleOutcome.correct;
+    summary.expectedWrongShare = pairOutcome.wrong + singleOutcome.wrong;
+    std::ostringstream method;
+    method << "simulated " << children.size()
+           << " offspring from the candidates' allele frequencies (both parents, one, none "
+              "sampled; typing error "
+           << rates.typingError << " and sizing deviation " << rates.deviation
+           << " per allele as seen in the clear pairs); the share of parents not sampled, "
+           << parentShare << ", fitted to the real best scores (taken as at least " << guardedShare
+           << "); thresholds with the most right decisions at most " << errorRate
+           << " of them wrong";
+    summary.method = method.str();
+    return assignment;
+}
+
+}  // namespace parentmatch

@@ -1,0 +1,125 @@
+#include "driver/assignment_outputs.hpp"
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <limits>
+#include <optional>
+#include <parentmatch/parentmatch.hpp>
+#include <string>
+#include <system_error>
+#include <utility>
+#include <vector>
+
+#include "model/legacy_dataset.hpp"
+
+namespace parentmatch {
+
+namespace {
+
+std::string threshold(double value) {
+    if (value == std::numeric_limits<double>::infinity()) return "none (never met)";
+    char text[32];
+    std::snprintf(text, sizeof text, "%.3f", value);
+    return text;
+}
+
+}  // namespace
+
+std::optional<std::string> assignmentFileClash(const RunSettings& settings) {
+    // Where a path leads, the existing part resolved; the path itself when that fails.
+    const auto resolved = [](const std::string& path) {
+        std::error_code error;
+        const std::filesystem::path absolute = std::filesystem::absolute(path, error);
+        if (error) return std::filesystem::path(path);
+        std::filesystem::path result = std::filesystem::weakly_canonical(absolute, error);
+        return error ? absolute : result;
+    };
+    const auto same = [&](const std::string& a, const std::string& b) {
+        return resolved(a) == resolved(b);
+    };
+    const std::pair<const std::optional<std::string>*, const char*> files[] = {
+        {&settings.pedigreeFile, "--pedigree"}, {&settings.pairsFile, "--pairs"}};
+    std::vector<std::string> takenFiles = {"parents.PAR", "sons.PRO", "Parent.out", "Fam.out",
+                                           "Famgenotypes.out"};
+    if (settings.named.namedInput()) {
+        takenFiles.push_back(*settings.named.parentsFile);
+        takenFiles.push_back(*settings.named.offspringFile);
+    }
+    for (const auto& [path, option] : files) {
+        if (!*path) continue;
+        for (const std::string& taken : takenFiles) {
+            if (same(**path, taken)) {
+                return std::string(option) + " " + **path + " is " + taken +
+                       ", which the run reads or writes; name another file";
+            }
+        }
+    }
+    if (settings.pedigreeFile && settings.pairsFile &&
+        same(*settings.pedigreeFile, *settings.pairsFile)) {
+        return "--pedigree and --pairs name the same file; name two files";
+    }
+    return std::nullopt;
+}
+
+bool wantsAssignment(const RunSettings& settings) {
+    return settings.pedigreeFile.has_value() || settings.pairsFile.has_value();
+}
+
+std::optional<AssignmentSummary> writeAssignmentOutputs(OutputSet& outputs,
+                                                        const RunSettings& settings,
+                                                        const CheckedTables& tables,
+                                                        const RunParameters& parameters,
+                                                        Console console) {
+    Dataset data;
+    try {
+        data = datasetFromLegacyTables(tables.parents(), tables.sons(), parameters.motherIdLimit);
+    } catch (const Error& error) {
+        console.err << "parentmatch: cannot assign parents: " << error.what() << '\n';
+        return std::nullopt;
+    }
+    return writeAssignmentOutputs(outputs, settings, data, parameters, console);
+}
+
+std::optional<AssignmentSummary> writeAssignmentOutputs(OutputSet& outputs,
+                                                        const RunSettings& settings,
+                                                        const Dataset& data,
+                                                        const RunParameters& parameters,
+                                                        Console console) {
+    Assignment assignment;
+    try {
+        AssignmentParameters wanted;
+        wanted.tolerance = parameters.radius;
+        wanted.errorRate = settings.errorRate;
+        wanted.maxMismatches = settings.maxMismatches;
+        wanted.threads = settings.threads;
+        assignment = assignParents(data, wanted);
+    } catch (const Error& error) {
+        console.err << "parentmatch: cannot assign parents: " << error.what() << '\n';
+        return std::nullopt;
+    }
+    if (settings.pedigreeFile)
+        writePedigreeTable(outputs.open(*settings.pedigreeFile), data, assignment);
+    if (settings.pairsFile) writePairsTable(outputs.open(*settings.pairsFile), data, assignment);
+    return assignment.summary;
+}
+
+void writeAssignmentSummary(std::ostream& err, const AssignmentSummary& s) {
+    const AssignmentThresholds& t = s.thresholds;
+    char share[32];
+    std::snprintf(share, sizeof share, "%.3f", s.unsampledShare);
+    err << "parentmatch: assignment: " << s.assigned << " assigned, " << s.ambiguous
+        << " ambiguous, " << s.damOnly << " dam-only, " << s.sireOnly << " sire-only, "
+        << s.unassigned << " unassigned\n"
+        << "parentmatch: assignment: estimated share of sons with a parent not sampled: " << share
+        << '\n'
+        << "parentmatch: assignment: thresholds: score >= " << threshold(t.minScore)
+        << ", delta >= " << threshold(t.minDelta)
+        << ", lone parent score >= " << threshold(t.minSingleScore)
+        << ", mismatches <= " << t.maxMismatches << ", loci compared >= " << t.minLociCompared
+        << '\n'
+        << "parentmatch: assignment: " << s.method << '\n';
+}
+
+}  // namespace parentmatch

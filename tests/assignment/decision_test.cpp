@@ -1,0 +1,159 @@
+#include "assignment/decision.hpp"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "assignment/pair_search.hpp"
+
+namespace parentmatch {
+namespace {
+
+PairScore pair(std::size_t dam, std::size_t sire, double score, std::int32_t mismatches = 0,
+               std::int32_t deviation = 0, std::int32_t loci = 10) {
+    return {dam, sire, score, mismatches, deviation, loci};
+}
+
+AssignmentThresholds thresholds() {
+    AssignmentThresholds t;
+    t.minScore = 5;
+    t.minDelta = 1;
+    t.minSingleScore = 3;
+    t.maxMismatches = 2;
+    t.minLociCompared = 6;
+    return t;
+}
+
+TEST(Decision, AssignsAClearWinner) {
+    OffspringScores scores;
+    scores.pairs = {pair(0, 5, 9), pair(1, 5, 6.5)};
+    const OffspringAssignment a = decideOffspring(scores, thresholds());
+    EXPECT_EQ(AssignmentStatus::Assigned, a.status);
+    EXPECT_EQ(0u, a.best->dam);
+    EXPECT_EQ(5u, a.best->sire);
+    EXPECT_DOUBLE_EQ(2.5, a.delta.value());
+    EXPECT_EQ(1u, a.second->dam);
+    EXPECT_EQ(2u, a.rankedPairs.size());
+}
+
+TEST(Decision, AssignsALonePairWithNoSecond) {
+    OffspringScores scores;
+    scores.pairs = {pair(0, 5, 6)};
+    const OffspringAssignment a = decideOffspring(scores, thresholds());
+    EXPECT_EQ(AssignmentStatus::Assigned, a.status);
+    EXPECT_FALSE(a.delta.has_value());
+}
+
+TEST(Decision, CallsATieAmbiguous) {
+    OffspringScores scores;
+    scores.pairs = {pair(0, 5, 9), pair(0, 6, 9)};
+    scores.dams = {pair(0, noParent, 6)};
+    const OffspringAssignment a = decideOffspring(scores, thresholds());
+    EXPECT_EQ(AssignmentStatus::Ambiguous, a.status);
+    EXPECT_DOUBLE_EQ(0, a.delta.value());
+}
+
+TEST(Decision, NeverAssignsBeyondTheHardLimits) {
+    OffspringScores tooManyMismatches;
+    tooManyMismatches.pairs = {pair(0, 5, 9, 3)};
+    EXPECT_EQ(AssignmentStatus::Unassigned,
+              decideOffspring(tooManyMismatches, thresholds()).status);
+    OffspringScores tooFewLoci;
+    tooFewLoci.pairs = {pair(0, 5, 9, 0, 0, 5)};
+    EXPECT_EQ(AssignmentStatus::Unassigned, decideOffspring(tooFewLoci, thresholds()).status);
+    OffspringScores weak;
+    weak.pairs = {pair(0, 5, 4.9)};
+    const OffspringAssignment a = decideOffspring(weak, thresholds());
+    EXPECT_EQ(AssignmentStatus::Unassigned, a.status);
+    EXPECT_EQ(5u, a.best->sire);  // still shown
+}
+
+TEST(Decision, NamesTheOnlyQualifyingDamOrSire) {
+    OffspringScores damOnly;
+    damOnly.pairs = {pair(0, 5, 4)};
+    damOnly.dams = {pair(0, noParent, 4), pair(1, noParent, 1)};
+    damOnly.sires = {pair(noParent, 5, 1)};
+    const OffspringAssignment a = decideOffspring(damOnly, thresholds());
+    EXPECT_EQ(AssignmentStatus::DamOnly, a.status);
+    EXPECT_EQ(0u, a.best->dam);
+    EXPECT_EQ(noParent, a.best->sire);
+    EXPECT_EQ(1u, a.second->dam);
+    EXPECT_DOUBLE_EQ(3, a.delta.value());
+
+    OffspringScores sireOnly;
+    sireOnly.sires = {pair(noParent, 7, 5)};
+    EXPECT_EQ(AssignmentStatus::SireOnly, decideOffspring(sireOnly, thresholds()).status);
+
+    OffspringScores twoDams;
+    twoDams.dams = {pair(0, noParent, 4), pair(1, noParent, 3.5)};
+    EXPECT_EQ(AssignmentStatus::Unassigned, decideOffspring(twoDams, thresholds()).status);
+}
+
+// Two loci, tolerance 2: the offspring 100/200 and 110/210.
+Dataset smallDataset(std::vector<std::int32_t> parentAlleles, std::vector<Sex> sex) {
+    std::vector<std::string> names;
+    for (std::size_t i = 0; i < sex.size(); ++i) names.push_back(std::to_string(i));
+    return makeDataset({"A", "B"}, makeGenotypeMatrix(2, std::move(parentAlleles)),
+                       std::move(names), std::move(sex),
+                       makeGenotypeMatrix(2, {100, 200, 110, 210}), {"kid"});
+}
+
+TEST(PairRanking, PrefersFewerMismatchesThenLessDeviation) {
+    const Dataset data = smallDataset(
+        {
+            100, 300, 110, 310,  // 0 dam, exact
+            200, 400, 210, 410,  // 1 sire, exact
+            202, 400, 210, 410,  // 2 sire, 2 bp off at one locus
+            200, 400, 230, 410,  // 3 sire, one mismatch
+        },
+        {Sex::Female, Sex::Male, Sex::Male, Sex::Male});
+    const PairSearch search = makePairSearch(data, makeScoreModel(data.parents(), 2), {2, 5});
+    SearchWorkspace workspace;
+    const OffspringScores scores = scoreOffspring(search, data.offspring().row(0), workspace);
+    ASSERT_EQ(3u, scores.pairs.size());
+    EXPECT_EQ(1u, scores.pairs[0].sire);
+    EXPECT_EQ(2u, scores.pairs[1].sire);
+    EXPECT_EQ(3u, scores.pairs[2].sire);
+    EXPECT_EQ(0, scores.pairs[0].deviation);
+    EXPECT_EQ(2, scores.pairs[1].deviation);
+    EXPECT_EQ(1, scores.pairs[2].mismatches);
+    EXPECT_GT(scores.pairs[0].score, scores.pairs[1].score);
+    EXPECT_GT(scores.pairs[1].score, scores.pairs[2].score);
+    EXPECT_EQ(2, scores.pairs[0].lociCompared);
+}
+
+TEST(PairRanking, WideToleranceKeepsAnExactMatchAhead) {
+    // At 8 bp every sire here explains the offspring; the exact one must
+    // still stand out by more than at 2 bp the next one does.
+    const Dataset data = smallDataset({100, 300, 110, 310, 200, 400, 210, 410, 206, 400, 214, 410},
+                                      {Sex::Female, Sex::Male, Sex::Male});
+    for (const std::int32_t tolerance : {2, 8}) {
+        const PairSearch search =
+            makePairSearch(data, makeScoreModel(data.parents(), tolerance), {2, 5});
+        SearchWorkspace workspace;
+        const OffspringScores scores = scoreOffspring(search, data.offspring().row(0), workspace);
+        ASSERT_EQ(2u, scores.pairs.size()) << tolerance;
+        EXPECT_EQ(1u, scores.pairs[0].sire);
+        EXPECT_GT(scores.pairs[0].score - scores.pairs[1].score, 2) << tolerance;
+        EXPECT_EQ(tolerance == 8 ? 0 : 2, scores.pairs[1].mismatches);
+    }
+}
+
+TEST(PairRanking, TriesAParentOfUnknownSexBothWaysButNeverWithItself) {
+    const Dataset data =
+        smallDataset({100, 200, 110, 210, 100, 200, 110, 210}, {Sex::Unknown, Sex::Unknown});
+    const PairSearch search = makePairSearch(data, makeScoreModel(data.parents(), 0), {2, 5});
+    SearchWorkspace workspace;
+    const OffspringScores scores = scoreOffspring(search, data.offspring().row(0), workspace);
+    ASSERT_EQ(2u, scores.pairs.size());
+    EXPECT_EQ(0u, scores.pairs[0].dam);
+    EXPECT_EQ(1u, scores.pairs[0].sire);
+    EXPECT_EQ(1u, scores.pairs[1].dam);
+    EXPECT_EQ(0u, scores.pairs[1].sire);
+    EXPECT_EQ(scores.pairs[0].score, scores.pairs[1].score);
+    EXPECT_EQ(2u, scores.dams.size());
+    EXPECT_EQ(2u, scores.sires.size());
+}
+
+}  // namespace
+}  // namespace parentmatch

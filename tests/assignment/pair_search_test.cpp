@@ -1,0 +1,141 @@
+#include "assignment/pair_search.hpp"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "input/genotype_table.hpp"
+#include "model/legacy_dataset.hpp"
+#include "simulator.hpp"
+
+namespace parentmatch {
+
+bool operator==(const PairScore& a, const PairScore& b) {
+    return a.dam == b.dam && a.sire == b.sire && a.score == b.score &&
+           a.mismatches == b.mismatches && a.deviation == b.deviation &&
+           a.lociCompared == b.lociCompared;
+}
+
+void PrintTo(const PairScore& p, std::ostream* out) {
+    *out << p.dam << "x" << p.sire << " score " << p.score << " mm " << p.mismatches << " dev "
+         << p.deviation << " loci " << p.lociCompared;
+}
+
+namespace {
+
+// A simulated hatchery with errors, missing loci and unsampled parents; every
+// fifth parent of unknown sex, so that both ways of a pair are tried.
+Dataset simulatedDataset(std::uint64_t seed) {
+    bench::SimulationSettings settings;
+    settings.seed = seed;
+    settings.mothers = 30;
+    settings.fathers = 30;
+    settings.sons = 120;
+    settings.loci = 8;
+    settings.unsampledMothers = 0.2;
+    settings.unsampledFathers = 0.2;
+    settings.missingRate = 0.05;
+    settings.errorRate = 0.02;
+    const bench::SimulatedData simulated = bench::simulate(settings);
+    const GenotypeTable parents = parseGenotypeTable(simulated.parents, "parents.PAR", -99, "#");
+    const GenotypeTable sons = parseGenotypeTable(simulated.sons, "sons.PRO", -99, "#");
+    const Dataset legacy = datasetFromLegacyTables(parents, sons, RunParameters{}.motherIdLimit);
+    std::vector<Sex> sex = legacy.parentSex();
+    for (std::size_t p = 0; p < sex.size(); p += 5) sex[p] = Sex::Unknown;
+    return makeDataset(legacy.locusNames(), legacy.parents(), legacy.parentNames(), sex,
+                       legacy.offspring(), legacy.offspringNames());
+}
+
+TEST(PairSearch, FastPathFindsWhatTryingEveryPairFinds) {
+    const Dataset data = simulatedDataset(41);
+    for (const std::int32_t tolerance : {0, 2, 6}) {
+        for (const std::int32_t maxMismatches : {0, 3}) {
+            const PairSearch search =
+                makePairSearch(data, makeScoreModel(data.parents(), tolerance), {maxMismatches, 6});
+            SearchWorkspace workspace;
+            for (std::size_t i = 0; i < data.offspring().individualCount(); ++i) {
+                const auto row = data.offspring().row(i);
+                const OffspringScores fast = scoreOffspring(search, row, workspace);
+                const OffspringScores plain = scoreOffspringAllPairs(search, data.parents(), row);
+                ASSERT_EQ(plain.pairs, fast.pairs) << "offspring " << i << " at " << tolerance;
+                ASSERT_EQ(plain.dams, fast.dams) << "offspring " << i;
+                ASSERT_EQ(plain.sires, fast.sires) << "offspring " << i;
+                ASSERT_EQ(plain.lociTyped, fast.lociTyped) << "offspring " << i;
+            }
+        }
+    }
+}
+
+std::string pedigreeText(const Dataset& data, unsigned threads) {
+    AssignmentParameters parameters;
+    parameters.tolerance = 2;
+    parameters.threads = threads;
+    const Assignment assignment = assignParents(data, parameters);
+    std::ostringstream out;
+    writePedigreeTable(out, data, assignment);
+    writePairsTable(out, data, assignment);
+    out << assignment.summary.method << assignment.summary.thresholds.minScore
+        << assignment.summary.thresholds.minDelta << assignment.summary.thresholds.minSingleScore;
+    return out.str();
+}
+
+TEST(Assignment, SameResultForOneAndFourThreads) {
+    const Dataset data = simulatedDataset(43);
+    const std::string one = pedigreeText(data, 1);
+    EXPECT_EQ(one, pedigreeText(data, 4));
+    EXPECT_EQ(one, pedigreeText(data, 1));  // and the same again
+}
+
+TEST(Assignment, FindsMostTruePairsOfASimulatedHatchery) {
+    bench::SimulationSettings settings;
+    settings.seed = 5;
+    settings.mothers = 40;
+    settings.fathers = 40;
+    settings.sons = 400;
+    settings.loci = 10;
+    settings.errorRate = 0.01;
+    const bench::SimulatedData simulated = bench::simulate(settings);
+    const Dataset data = datasetFromLegacyTables(
+        parseGenotypeTable(simulated.parents, "parents.PAR", -99, "#"),
+        parseGenotypeTable(simulated.sons, "sons.PRO", -99, "#"), RunParameters{}.motherIdLimit);
+    AssignmentParameters parameters;
+    parameters.tolerance = 2;
+    const Assignment assignment = assignParents(data, parameters);
+    std::istringstream truth(simulated.truth);
+    std::string line;
+    std::getline(truth, line);
+    std::size_t right = 0;
+    std::size_t wrong = 0;
+    for (std::size_t i = 0; std::getline(truth, line); ++i) {
+        std::istringstream fields(line);
+        std::string son, mother, father;
+        fields >> son >> mother >> father;
+        const OffspringAssignment& a = assignment.offspring.at(i);
+        if (a.status != AssignmentStatus::Assigned) continue;
+        const bool isTrue =
+            data.parentNames()[a.best->dam] == mother && data.parentNames()[a.best->sire] == father;
+        (isTrue ? right : wrong) += 1;
+    }
+    EXPECT_GE(right, 390u);
+    EXPECT_LE(wrong, 4u);
+    const AssignmentSummary& s = assignment.summary;
+    EXPECT_EQ(400u, s.assigned + s.ambiguous + s.damOnly + s.sireOnly + s.unassigned);
+    EXPECT_LT(s.unsampledShare, 0.1);
+}
+
+TEST(Assignment, RejectsParametersOutOfRange) {
+    const Dataset data = simulatedDataset(47);
+    for (const double rate : {0.0, 1.0, -0.5}) {
+        AssignmentParameters parameters;
+        parameters.errorRate = rate;
+        EXPECT_THROW(assignParents(data, parameters), Error) << rate;
+    }
+    AssignmentParameters negative;
+    negative.maxMismatches = -1;
+    EXPECT_THROW(assignParents(data, negative), Error);
+}
+
+}  // namespace
+}  // namespace parentmatch
