@@ -67,42 +67,21 @@ bool wantsAssignment(const RunSettings& settings) {
     return settings.pedigreeFile.has_value() || settings.pairsFile.has_value();
 }
 
-std::optional<AssignmentSummary> writeAssignmentOutputs(OutputSet& outputs,
-                                                        const RunSettings& settings,
-                                                        const CheckedTables& tables,
-                                                        const RunParameters& parameters,
-                                                        Console console) {
-    Dataset data;
-    try {
-        data = datasetFromLegacyTables(tables.parents(), tables.sons(), parameters.motherIdLimit);
-    } catch (const Error& error) {
-        console.err << "parentmatch: cannot assign parents: " << error.what() << '\n';
-        return std::nullopt;
-    }
-    return writeAssignmentOutputs(outputs, settings, data, parameters, console);
+AssignmentParameters assignmentParameters(const RunSettings& settings,
+                                          const RunParameters& parameters) {
+    AssignmentParameters wanted;
+    wanted.tolerance = parameters.radius;
+    wanted.errorRate = settings.errorRate;
+    wanted.maxMismatches = settings.maxMismatches;
+    wanted.threads = settings.threads;
+    return wanted;
 }
 
-std::optional<AssignmentSummary> writeAssignmentOutputs(OutputSet& outputs,
-                                                        const RunSettings& settings,
-                                                        const Dataset& data,
-                                                        const RunParameters& parameters,
-                                                        Console console) {
-    Assignment assignment;
-    try {
-        AssignmentParameters wanted;
-        wanted.tolerance = parameters.radius;
-        wanted.errorRate = settings.errorRate;
-        wanted.maxMismatches = settings.maxMismatches;
-        wanted.threads = settings.threads;
-        assignment = assignParents(data, wanted);
-    } catch (const Error& error) {
-        console.err << "parentmatch: cannot assign parents: " << error.what() << '\n';
-        return std::nullopt;
-    }
+void writeAssignmentOutputs(OutputSet& outputs, const RunSettings& settings, const Dataset& data,
+                            const Assignment& assignment) {
     if (settings.pedigreeFile)
         writePedigreeTable(outputs.open(*settings.pedigreeFile), data, assignment);
     if (settings.pairsFile) writePairsTable(outputs.open(*settings.pairsFile), data, assignment);
-    return assignment.summary;
 }
 
 void writeAssignmentSummary(std::ostream& err, const AssignmentSummary& s) {

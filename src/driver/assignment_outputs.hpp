@@ -15,21 +15,13 @@ bool wantsAssignment(const RunSettings& settings);
 // tables, one of the reports or the other file; nothing when none is.
 std::optional<std::string> assignmentFileClash(const RunSettings& settings);
 
-// Decides the parents of every son and writes the pedigree and pairs files
-// that `settings` name into `outputs`. Returns the summary of the decisions;
-// nothing, after saying why on `console.err`, when the tables cannot be
-// analysed.
-std::optional<AssignmentSummary> writeAssignmentOutputs(OutputSet& outputs,
-                                                        const RunSettings& settings,
-                                                        const CheckedTables& tables,
-                                                        const RunParameters& parameters,
-                                                        Console console);
-// The same on a data set already built, such as the one of named input.
-std::optional<AssignmentSummary> writeAssignmentOutputs(OutputSet& outputs,
-                                                        const RunSettings& settings,
-                                                        const Dataset& data,
-                                                        const RunParameters& parameters,
-                                                        Console console);
+// The decision's parameters from the command line and the run.
+AssignmentParameters assignmentParameters(const RunSettings& settings,
+                                          const RunParameters& parameters);
+
+// Writes the pedigree and pairs files that `settings` name into `outputs`.
+void writeAssignmentOutputs(OutputSet& outputs, const RunSettings& settings, const Dataset& data,
+                            const Assignment& assignment);
 
 // The thresholds, counts per status and the estimated share of sons with a
 // parent not sampled, for the console.

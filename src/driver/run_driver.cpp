@@ -17,6 +17,8 @@
 #include "driver/output_set.hpp"
 #include "driver/reading_warnings.hpp"
 #include "input/genotype_table.hpp"
+#include "model/legacy_dataset.hpp"
+#include "reports/run_overview.hpp"
 
 namespace parentmatch {
 
@@ -71,6 +73,48 @@ void writeReports(OutputSet& outputs, const AnalysisInput& input,
     writeFamilyReport(familyTable, outputs.open("Famgenotypes.out"), input, families, parameters);
 }
 
+// Adds the outputs beyond the three reports to `outputs`, all from one
+// decision: the pedigree and pairs, the statistics, summary and report. Sets
+// `summary` when the decision is to be summed up on the console. False after
+// saying why the tables cannot be analysed.
+bool writeDataSetOutputs(OutputSet& outputs, const RunSettings& settings,
+                         const AnalysisInput& input, const std::optional<Dataset>& namedData,
+                         const RunParameters& parameters, Console console,
+                         std::optional<AssignmentSummary>& summary) {
+    const bool decide = wantsAssignment(settings) || settings.statistics.wantDecision();
+    if (!decide && !settings.statistics.any()) return true;
+    const AssignmentParameters wanted = assignmentParameters(settings, parameters);
+    std::optional<Dataset> dataset;
+    std::optional<Assignment> assignment;
+    std::vector<SweepPoint> sweep;
+    try {
+        dataset = namedData ? *namedData
+                            : datasetFromLegacyTables(input.tables.parents(), input.tables.sons(),
+                                                      parameters.motherIdLimit);
+        if (decide) assignment = assignParents(*dataset, wanted);
+        if (const auto& radii = settings.statistics.sweep) {
+            sweep = sweepDecisions(*dataset, wanted, radii->first, radii->last);
+        }
+    } catch (const Error& error) {
+        console.err << "parentmatch: cannot assign parents: " << error.what() << '\n';
+        return false;
+    }
+    if (wantsAssignment(settings)) {
+        writeAssignmentOutputs(outputs, settings, *dataset, *assignment);
+        summary = assignment->summary;
+    }
+    if (!settings.statistics.any()) return true;
+    StatisticsRun run;
+    run.radius = parameters.radius;
+    run.threads = parameters.threads;
+    run.parentsFile = settings.named.parentsFile.value_or("parents.PAR");
+    run.offspringFile = settings.named.offspringFile.value_or("sons.PRO");
+    if (assignment) run.decision = StatisticsRun::Decision{&*assignment, wanted};
+    run.sweep = std::move(sweep);
+    writeStatisticsOutputs(outputs, settings.statistics, *dataset, run);
+    return true;
+}
+
 }  // namespace
 
 void reportFatal(const FatalError& error, Console console) {
@@ -112,6 +156,16 @@ int runDriver(const RunSettings& settings, Console console, PendingFiles& pendin
         console.err << "parentmatch: " << *clash << '\n';
         return 1;
     }
+    if (settings.statistics.any()) {
+        std::vector<NamedOutput> others;
+        if (settings.pedigreeFile) others.push_back({"--pedigree", *settings.pedigreeFile});
+        if (settings.pairsFile) others.push_back({"--pairs", *settings.pairsFile});
+        if (const auto problem =
+                statisticsOutputsProblem(settings.statistics, "parents.PAR", "sons.PRO", others)) {
+            console.err << "parentmatch: " << *problem << '\n';
+            return 1;
+        }
+    }
     RunParameters parameters;
     parameters.threads = settings.threads;
     parameters.radius = settings.radius;
@@ -141,15 +195,10 @@ int runDriver(const RunSettings& settings, Console console, PendingFiles& pendin
     OutputSet outputs(pending);
     writeReports(outputs, analysis->first, analysis->second, parameters);
     std::optional<AssignmentSummary> assignmentSummary;
-    if (wantsAssignment(settings)) {
-        assignmentSummary =
-            namedData ? writeAssignmentOutputs(outputs, settings, *namedData, parameters, console)
-                      : writeAssignmentOutputs(outputs, settings, analysis->first.tables,
-                                               parameters, console);
-        if (!assignmentSummary) {
-            console.out.flush();
-            return 1;
-        }
+    if (!writeDataSetOutputs(outputs, settings, analysis->first, namedData, parameters, console,
+                             assignmentSummary)) {
+        console.out.flush();
+        return 1;
     }
     const std::vector<OutputFailure> failures = outputs.commit();
     for (const OutputFailure& failure : failures) {

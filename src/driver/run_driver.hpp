@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "driver/progress_display.hpp"
+#include "driver/statistics_outputs.hpp"
 
 namespace parentmatch {
 
@@ -48,6 +49,8 @@ struct RunSettings {
     // A progress line on `console.err` during the search.
     ProgressMode progress = ProgressMode::Never;
     NamedSettings named;
+    // Marker statistics, summary and report, when asked for.
+    StatisticsOutputs statistics;
     // One decision per son, written when a file is named.
     std::optional<std::string> pedigreeFile;
     std::optional<std::string> pairsFile;
