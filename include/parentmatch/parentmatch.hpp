@@ -231,7 +231,7 @@ struct RunParameters {
     std::string commentMarker = "#";
     // In a legacy parents table, an identifier below it is a mother's.
     std::int32_t motherIdLimit = 2000;
-    unsigned threads = 0;  // 0: one per hardware thread; the results never depend on it
+    unsigned threads = 0;  // 0: one per available core (CPU affinity); results never depend on it
 };
 
 // Values that the table rules accept but read otherwise than written.
@@ -412,6 +412,14 @@ void writeParentReport(std::ostream& out, const AnalysisInput& input,
 void writeFamilyReport(std::ostream& familyTable, std::ostream& genotypes,
                        const AnalysisInput& input, const std::vector<Family>& families,
                        const RunParameters& parameters);
+
+// The same two files from the search's records: the families are assembled
+// son by son, blocks of sons on parameters.threads threads, and written in son
+// order, so no list of families is held; the bytes are those of the writer
+// above on assembleFamilies.
+void writeFamilyReportFromSearch(std::ostream& familyTable, std::ostream& genotypes,
+                                 const AnalysisInput& input, const std::vector<SonRecord>& sons,
+                                 const RunParameters& parameters);
 
 // ---------------------------------------------------------------------------
 // Named input: delimited text with a header row, as a spreadsheet exports it

@@ -361,7 +361,7 @@ std::string usageText() {
            "Options:\n"
            "  -r, --radius N       use the radius N and do not ask for it\n"
            "  -C, --directory DIR  change to DIR first, then read and write the files there\n"
-           "  -j, --threads N      search with N threads (default: one per hardware thread)\n"
+           "  -j, --threads N      search with N threads (default: one per available core)\n"
            "      --progress       show the progress of the search on standard error\n"
            "      --no-progress    do not show it (default: shown on a terminal once the\n"
            "                       search has taken a second)\n"

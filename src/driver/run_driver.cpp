@@ -68,9 +68,9 @@ void writeReports(OutputSet& outputs, const AnalysisInput& input,
                   const std::vector<SonRecord>& sons, const RunParameters& parameters) {
     writeParentReport(outputs.open("Parent.out"), input, sons, parameters);
 
-    const std::vector<Family> families = assembleFamilies(input, sons, parameters);
     std::ostream& familyTable = outputs.open("Fam.out");
-    writeFamilyReport(familyTable, outputs.open("Famgenotypes.out"), input, families, parameters);
+    writeFamilyReportFromSearch(familyTable, outputs.open("Famgenotypes.out"), input, sons,
+                                parameters);
 }
 
 // Adds the outputs beyond the three reports to `outputs`, all from one

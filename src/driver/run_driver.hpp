@@ -45,7 +45,7 @@ struct RunSettings {
     // Prompt for the radius and read it from `console.in` unless it is given.
     bool radiusGiven = false;
     std::int32_t radius = 0;
-    unsigned threads = 0;  // 0: one per hardware thread
+    unsigned threads = 0;  // 0: one per available core
     // A progress line on `console.err` during the search.
     ProgressMode progress = ProgressMode::Never;
     NamedSettings named;
