@@ -321,8 +321,16 @@ struct Choice {
     bool found = false;
 };
 
+// Within the error rate, a threshold that buys right decisions with wrong ones
+// is taken only at more than this many right ones per wrong one: a wrong parent
+// misleads a breeding plan more than a missing one (measured in the sweep of the
+// README: 10 gave about 1 % fewer right assignments and 60 % fewer wrong ones than 0).
+constexpr double wrongCost = 10;
+
 bool better(const Outcome& a, const Outcome& b) {
-    if (a.correct != b.correct) return a.correct > b.correct;
+    const double gainA = a.correct - wrongCost * a.wrong;
+    const double gainB = b.correct - wrongCost * b.wrong;
+    if (gainA != gainB) return gainA > gainB;
     return a.wrong < b.wrong;
 }
 
@@ -416,14 +424,17 @@ Assignment assignParents(const Dataset& data, const AssignmentParameters& parame
                               weightOf(Origin::SireOnly, guardedShare, kindCounts);
     const double errorRate = parameters.errorRate;
     if (pairsPossible) {
-        // Each simulated best pair reduced to what the pair thresholds look at.
+        // Each simulated best pair reduced to what the pair thresholds look at,
+        // highest score first.
         struct Trial {
             double score;
             double delta;
+            double evidence;
             double weight;
             bool right;
         };
         std::vector<Trial> trials;
+        std::vector<double> evidences{-never};
         for (std::size_t i = 0; i < simulated.size(); ++i) {
             const OffspringScores& s = simulated[i];
             if (s.pairs.empty()) continue;
@@ -432,31 +443,43 @@ Assignment assignParents(const Dataset& data, const AssignmentParameters& parame
                 best.lociCompared < thresholds.minLociCompared) {
                 continue;
             }
-            trials.push_back({best.score,
-                              s.pairs.size() > 1 ? best.score - s.pairs[1].score : never,
-                              weightOf(children[i].origin, guardedShare, kindCounts),
-                              isTruePair(best, children[i])});
+            trials.push_back(
+                {best.score, s.pairs.size() > 1 ? best.score - s.pairs[1].score : never,
+                 parentEvidence(s, 0), weightOf(children[i].origin, guardedShare, kindCounts),
+                 isTruePair(best, children[i])});
+            evidences.push_back(trials.back().evidence);
         }
+        std::sort(trials.begin(), trials.end(),
+                  [](const Trial& x, const Trial& y) { return x.score > y.score; });
+        std::vector<double> scores = quantiles(bestScores, 80);
+        std::reverse(scores.begin(), scores.end());
         Choice bestChoice;
         double chosenDelta = never;
-        for (const double delta : quantiles(deltas, 80)) {
-            if (delta < smallestDelta) continue;
-            for (const double score : quantiles(bestScores, 80)) {
+        double chosenEvidence = never;
+        for (const double evidence : quantiles(evidences, 40)) {
+            for (const double delta : quantiles(deltas, 80)) {
+                if (delta < smallestDelta) continue;
+                // The score thresholds from high to low take in ever more trials.
                 Outcome o;
-                for (const Trial& t : trials) {
-                    if (t.score < score || t.delta < delta) continue;
-                    o.add(t.right, t.weight);
-                }
-                if (!withinErrorRate(o, errorRate, unitWeight)) continue;
-                if (!bestChoice.found || better(o, bestChoice.outcome)) {
-                    bestChoice = {score, o, true};
-                    chosenDelta = delta;
+                std::size_t next = 0;
+                for (const double score : scores) {
+                    for (; next < trials.size() && trials[next].score >= score; ++next) {
+                        const Trial& t = trials[next];
+                        if (t.delta >= delta && t.evidence >= evidence) o.add(t.right, t.weight);
+                    }
+                    if (!withinErrorRate(o, errorRate, unitWeight)) continue;
+                    if (!bestChoice.found || better(o, bestChoice.outcome)) {
+                        bestChoice = {score, o, true};
+                        chosenDelta = delta;
+                        chosenEvidence = evidence;
+                    }
                 }
             }
         }
         if (bestChoice.found) {
             thresholds.minScore = bestChoice.value;
             thresholds.minDelta = chosenDelta;
+            thresholds.minParentEvidence = chosenEvidence;
             pairOutcome = bestChoice.outcome;
         }
     }

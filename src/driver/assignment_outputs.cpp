@@ -39,6 +39,7 @@ bool writeWhole(const std::string& path, const std::function<void(std::ostream&)
 
 std::string threshold(double value) {
     if (value == std::numeric_limits<double>::infinity()) return "none (never met)";
+    if (value == -std::numeric_limits<double>::infinity()) return "any";
     char text[32];
     std::snprintf(text, sizeof text, "%.3f", value);
     return text;
@@ -55,6 +56,7 @@ void writeSummary(std::ostream& err, const AssignmentSummary& s) {
         << '\n'
         << "parentmatch: assignment: thresholds: score >= " << threshold(t.minScore)
         << ", delta >= " << threshold(t.minDelta)
+        << ", each parent adds >= " << threshold(t.minParentEvidence)
         << ", lone parent score >= " << threshold(t.minSingleScore)
         << ", mismatches <= " << t.maxMismatches << ", loci compared >= " << t.minLociCompared
         << '\n'

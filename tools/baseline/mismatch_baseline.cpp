@@ -1,14 +1,15 @@
-// parentmatch-mismatch-baseline RADIUS DIR: the peer method the assignment is
-// measured against. Every dam x sire pair is ranked by its mismatches alone;
-// the best pair is assigned when the second-best has at least D more. For a
-// son whose parents are missing, best and second-best are both unrelated
-// pairs, so their gap looks like the gap between the second and third pairs
-// of the others: D is the 1 - E quantile (E default 0.01) of that gap over the
-// sons not estimated to miss a parent. Those are estimated as twice the sons
-// whose best pair is worse than the median second-best (half of the unrelated
-// pairs lie beyond their median; one on the median counts half). When fewer than E of the sons seem
-// to miss a parent, every son with a single best pair is assigned. Writes "offspring dam sire
-// status" rows to standard output, as the pedigree table does.
+// parentmatch-mismatch-baseline RADIUS DIR [ERROR_RATE]: the peer method the
+// assignment is measured against, the exclusion rule of APIS (Griot et al.
+// 2020, Mol Ecol Resources 20:579). Every dam x sire pair is ranked by its
+// mismatches. The sons with a parent missing are estimated as twice those
+// whose best pair has at least the median second-best mismatches (an
+// unrelated pair is as likely above its median as below). When they are no
+// more than E of the sons (E default 0.01), every best pair is let in;
+// otherwise the limit is the E quantile (type 5) of the second-best
+// mismatches, leaving out the largest as many as sons seem to miss a parent.
+// A son is assigned when his best pair has at most that many mismatches and
+// the second-best more. Writes "offspring dam sire status mismatches" rows to
+// standard output, as the pedigree table does.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -32,7 +33,6 @@ using namespace parentmatch;
 struct Ranked {
     std::int32_t best = std::numeric_limits<std::int32_t>::max();
     std::int32_t second = std::numeric_limits<std::int32_t>::max();
-    std::int32_t third = std::numeric_limits<std::int32_t>::max();
     std::size_t dam = noParent;
     std::size_t sire = noParent;
 };
@@ -65,7 +65,7 @@ Ranked rank(const Dataset& data, const ParentColumns& columns, std::size_t son,
     std::vector<std::int32_t> counts(columns.parents, 0);
     countParentMismatches(columns, loci, first, second, radius, counts);
     // A pair has at least the mismatches of either parent: in that order the
-    // search stops once no pair can come within the best two.
+    // search stops once no pair can come below the second best.
     std::vector<std::size_t> dams;
     std::vector<std::size_t> sires;
     for (std::size_t p = 0; p < columns.parents; ++p) {
@@ -78,25 +78,32 @@ Ranked rank(const Dataset& data, const ParentColumns& columns, std::size_t son,
     std::sort(sires.begin(), sires.end(), byCount);
     Ranked ranked;
     for (const std::size_t d : dams) {
-        if (counts[d] > ranked.third) break;
+        if (counts[d] >= ranked.second) break;
         for (const std::size_t s : sires) {
-            if (std::max(counts[d], counts[s]) > ranked.third) break;
+            if (std::max(counts[d], counts[s]) >= ranked.second) break;
             const std::int32_t m = pairMismatches(data, son, d, s, radius);
             if (m < ranked.best) {
-                ranked.third = ranked.second;
                 ranked.second = ranked.best;
                 ranked.best = m;
                 ranked.dam = d;
                 ranked.sire = s;
             } else if (m < ranked.second) {
-                ranked.third = ranked.second;
                 ranked.second = m;
-            } else if (m < ranked.third) {
-                ranked.third = m;
             }
         }
     }
     return ranked;
+}
+
+// The sample quantile at p, linear between the points (k - 0.5) / m of the
+// m sorted values (the usual "type 5"); NaN-free for m >= 1.
+double quantileType5(const std::vector<double>& sorted, double p) {
+    if (sorted.empty()) return 0;
+    const double h = static_cast<double>(sorted.size()) * p + 0.5;
+    if (h <= 1) return sorted.front();
+    if (h >= static_cast<double>(sorted.size())) return sorted.back();
+    const auto low = static_cast<std::size_t>(std::floor(h));
+    return sorted[low - 1] + (h - std::floor(h)) * (sorted[low] - sorted[low - 1]);
 }
 
 int run(int argc, char** argv) {
@@ -117,41 +124,35 @@ int run(int argc, char** argv) {
     for (std::size_t i = 0; i < data.offspring().individualCount(); ++i) {
         ranked.push_back(rank(data, columns, i, radius));
     }
-    std::vector<std::int32_t> seconds;
-    for (const Ranked& r : ranked) seconds.push_back(r.second);
-    std::sort(seconds.begin(), seconds.end());
+    const std::size_t n = ranked.size();
     // Pairs that do not exist are as far as all loci.
     const std::int32_t far = static_cast<std::int32_t>(data.locusCount()) + 1;
+    std::vector<double> seconds;
     for (Ranked& r : ranked) {
         r.second = std::min(r.second, far);
-        r.third = std::min(r.third, far);
+        seconds.push_back(r.second);
     }
-    const std::int32_t median = seconds[seconds.size() / 2];
-    // A best pair on the median counts half, as the median splits its ties.
+    std::sort(seconds.begin(), seconds.end());
+    const double median = n % 2 == 1 ? seconds[n / 2] : (seconds[n / 2 - 1] + seconds[n / 2]) / 2;
     std::size_t missing = 0;
-    for (const Ranked& r : ranked) missing += r.best > median ? 2 : r.best == median ? 1 : 0;
-    missing = std::min(missing, ranked.size());
-    std::int32_t threshold = 1;
-    if (static_cast<double>(missing) > errorRate * static_cast<double>(ranked.size())) {
-        std::vector<std::int32_t> gaps;
-        for (const Ranked& r : ranked) gaps.push_back(r.third - r.second);
-        std::sort(gaps.begin(), gaps.end(), std::greater<>());
-        gaps.resize(std::max<std::size_t>(1, gaps.size() - missing));
-        std::sort(gaps.begin(), gaps.end());
-        const auto at =
-            static_cast<std::size_t>(std::ceil((1 - errorRate) * static_cast<double>(gaps.size())));
-        threshold = std::max(threshold, gaps[std::min(gaps.size() - 1, at == 0 ? 0 : at - 1)]);
+    for (const Ranked& r : ranked) missing += r.best >= median ? 2 : 0;
+    missing = std::min(missing, n);
+    double threshold = 0;
+    for (const Ranked& r : ranked) threshold = std::max<double>(threshold, r.best);
+    if (static_cast<double>(missing) > std::round(errorRate * static_cast<double>(n))) {
+        seconds.resize(n - missing);
+        threshold = quantileType5(seconds, errorRate);
     }
     std::cout << "offspring\tdam\tsire\tstatus\tmismatches\n";
     for (std::size_t i = 0; i < ranked.size(); ++i) {
         const Ranked& r = ranked[i];
-        const bool assigned = r.dam != noParent && r.second - r.best >= threshold;
+        const bool assigned = r.dam != noParent && r.best <= threshold && r.best != r.second;
         std::cout << data.offspringNames()[i] << '\t'
                   << (assigned ? data.parentNames()[r.dam] : "NA") << '\t'
                   << (assigned ? data.parentNames()[r.sire] : "NA") << '\t'
                   << (assigned ? "assigned" : "unassigned") << '\t' << r.best << '\n';
     }
-    std::cerr << "mismatch baseline: " << missing << " sons seem to miss a parent; gap needed "
+    std::cerr << "mismatch baseline: " << missing << " sons seem to miss a parent; at most "
               << threshold << " mismatches\n";
     return 0;
 }
