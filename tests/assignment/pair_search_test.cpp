@@ -62,6 +62,7 @@ TEST(PairSearch, FastPathFindsWhatTryingEveryPairFinds) {
                 ASSERT_EQ(plain.pairs, fast.pairs) << "offspring " << i << " at " << tolerance;
                 ASSERT_EQ(plain.dams, fast.dams) << "offspring " << i;
                 ASSERT_EQ(plain.sires, fast.sires) << "offspring " << i;
+                ASSERT_EQ(plain.pairAlone, fast.pairAlone) << "offspring " << i;
                 ASSERT_EQ(plain.lociTyped, fast.lociTyped) << "offspring " << i;
             }
         }
@@ -77,7 +78,8 @@ std::string pedigreeText(const Dataset& data, unsigned threads) {
     writePedigreeTable(out, data, assignment);
     writePairsTable(out, data, assignment);
     out << assignment.summary.method << assignment.summary.thresholds.minScore
-        << assignment.summary.thresholds.minDelta << assignment.summary.thresholds.minSingleScore;
+        << assignment.summary.thresholds.minDelta << assignment.summary.thresholds.minSingleScore
+        << assignment.summary.thresholds.minParentEvidence;
     return out.str();
 }
 
