@@ -109,8 +109,28 @@ AlleleDraw makeAlleleDraw(const ScoreModel& model) {
 
 struct SimulationRates {
     double typingError = 0.01;  // per offspring allele: replaced by a random allele
-    double deviation = 0;       // per offspring allele: sized 1 bp off
+    double deviation = 0;       // per offspring allele: sized one ladder step off
+    // Per locus the usual gap between neighbouring allele sizes, 0 where it
+    // is beyond the tolerance (a step there is a mismatch, a typing error).
+    std::vector<std::int32_t> steps;
 };
+
+// The median gap between neighbouring allele sizes the candidates carry, per locus.
+std::vector<std::int32_t> ladderSteps(const ScoreModel& model) {
+    std::vector<std::int32_t> steps;
+    for (const auto& locus : model.frequencies) {
+        std::vector<std::int32_t> gaps;
+        for (std::size_t a = 1; a < locus.size(); ++a)
+            gaps.push_back(locus[a].first - locus[a - 1].first);
+        std::int32_t step = 0;
+        if (!gaps.empty()) {
+            std::nth_element(gaps.begin(), gaps.begin() + gaps.size() / 2, gaps.end());
+            step = gaps[gaps.size() / 2];
+        }
+        steps.push_back(step <= model.tolerance ? step : 0);
+    }
+    return steps;
+}
 
 // Offspring `index` of kind `origin`, with the missing loci of a real offspring.
 SimulatedOffspring simulateOffspring(const Dataset& data, const AlleleDraw& draw,
@@ -141,8 +161,9 @@ SimulatedOffspring simulateOffspring(const Dataset& data, const AlleleDraw& draw
         if (!data.offspring().typed(pattern, l)) continue;
         for (std::int32_t& allele : alleles) {
             if (random.uniform() < rates.typingError) allele = draw.draw(l, random);
-            if (random.uniform() < rates.deviation) {
-                allele += (random.next() & 1) != 0 || allele <= 1 ? 1 : -1;
+            const std::int32_t step = rates.steps[l];
+            if (step > 0 && random.uniform() < rates.deviation) {
+                allele += (random.next() & 1) != 0 || allele <= step ? step : -step;
             }
         }
         if (alleles[0] == missingAllele || alleles[1] == missingAllele) continue;
@@ -155,7 +176,7 @@ SimulatedOffspring simulateOffspring(const Dataset& data, const AlleleDraw& draw
 
 // The typing error and sizing deviations of the clearly best pairs, which the
 // simulated offspring then carry.
-SimulationRates observedRates(const std::vector<OffspringScores>& scores) {
+SimulationRates observedRates(const std::vector<OffspringScores>& scores, const ScoreModel& model) {
     double loci = 0;
     double mismatches = 0;
     double deviation = 0;
@@ -168,10 +189,21 @@ SimulationRates observedRates(const std::vector<OffspringScores>& scores) {
         deviation += s.pairs[0].deviation;
     }
     SimulationRates rates;
+    rates.steps = ladderSteps(model);
     if (loci < 20) return rates;
-    // Two offspring alleles per locus, either of them may be the wrong one.
+    // Two offspring alleles per locus, either of them may be the wrong one;
+    // a deviation is one step of the locus's ladder.
+    double stepSum = 0;
+    double stepLoci = 0;
+    for (const std::int32_t step : rates.steps) {
+        if (step > 0) {
+            stepSum += step;
+            stepLoci += 1;
+        }
+    }
+    const double meanStep = stepLoci > 0 ? stepSum / stepLoci : 1;
     rates.typingError = std::clamp(mismatches / loci / 2, 0.002, 0.2);
-    rates.deviation = std::clamp(deviation / (loci - mismatches) / 2, 0.0, 0.2);
+    rates.deviation = std::clamp(deviation / meanStep / (loci - mismatches) / 2, 0.0, 0.2);
     return rates;
 }
 
@@ -383,7 +415,7 @@ Assignment assignParents(const Dataset& data, const AssignmentParameters& parame
     if (!sires.empty()) kindCounts[static_cast<std::size_t>(Origin::SireOnly)] = simulatedWithOne;
     kindCounts[static_cast<std::size_t>(Origin::Neither)] = simulatedWithNone;
 
-    const SimulationRates rates = observedRates(real);
+    const SimulationRates rates = observedRates(real, search.model);
     const AlleleDraw draw = makeAlleleDraw(search.model);
     std::vector<SimulatedOffspring> children;
     for (std::size_t kind = 0; kind < kindCounts.size(); ++kind) {
