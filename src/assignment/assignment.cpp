@@ -370,9 +370,14 @@ bool better(const Outcome& a, const Outcome& b) {
 // The simulated wrong decisions are few, so their share is taken at an upper
 // bound (two standard errors, and one more wrong offspring of weight
 // `unitWeight` for the case where none was seen) rather than at its estimate.
-bool withinErrorRate(const Outcome& o, double errorRate, double unitWeight) {
+double wrongShareBound(const Outcome& o, double unitWeight) {
     const double wrong = o.wrong + 2 * std::sqrt(o.wrongSquares + unitWeight * unitWeight);
-    return wrong <= errorRate * (o.correct + o.wrong);
+    return o.correct + o.wrong > 0 ? wrong / (o.correct + o.wrong)
+                                   : std::numeric_limits<double>::infinity();
+}
+
+bool withinErrorRate(const Outcome& o, double errorRate, double unitWeight) {
+    return wrongShareBound(o, unitWeight) <= errorRate;
 }
 
 }  // namespace
@@ -452,6 +457,7 @@ Assignment assignParents(const Dataset& data, const AssignmentParameters& parame
     thresholds.minDelta = never;
     thresholds.minSingleScore = never;
     Outcome pairOutcome;
+    double fallbackBound = 0;  // the bound on the wrong share when E was out of reach
     Outcome singleOutcome;
     const double unitWeight = weightOf(Origin::DamOnly, guardedShare, kindCounts) +
                               weightOf(Origin::SireOnly, guardedShare, kindCounts);
@@ -489,6 +495,13 @@ Assignment assignParents(const Dataset& data, const AssignmentParameters& parame
         Choice bestChoice;
         double chosenDelta = never;
         double chosenEvidence = never;
+        // When no thresholds reach the error rate (weak markers, many parents
+        // missing), the ones with the lowest bound on the wrong share, if it
+        // is below ten times the rate, rather than none at all.
+        Choice safest;
+        double safestBound = 10 * errorRate;
+        double safestDelta = never;
+        double safestEvidence = never;
         for (const double evidence : quantiles(evidences, 40)) {
             for (const double delta : quantiles(deltas, 80)) {
                 if (delta < smallestDelta) continue;
@@ -500,7 +513,14 @@ Assignment assignParents(const Dataset& data, const AssignmentParameters& parame
                         const Trial& t = trials[next];
                         if (t.delta >= delta && t.evidence >= evidence) o.add(t.right, t.weight);
                     }
-                    if (!withinErrorRate(o, errorRate, unitWeight)) continue;
+                    const double bound = wrongShareBound(o, unitWeight);
+                    if (bound < safestBound) {
+                        safestBound = bound;
+                        safest = {score, o, true};
+                        safestDelta = delta;
+                        safestEvidence = evidence;
+                    }
+                    if (bound > errorRate) continue;
                     if (!bestChoice.found || better(o, bestChoice.outcome)) {
                         bestChoice = {score, o, true};
                         chosenDelta = delta;
@@ -508,6 +528,12 @@ Assignment assignParents(const Dataset& data, const AssignmentParameters& parame
                     }
                 }
             }
+        }
+        if (!bestChoice.found && safest.found) {
+            fallbackBound = safestBound;
+            bestChoice = safest;
+            chosenDelta = safestDelta;
+            chosenEvidence = safestEvidence;
         }
         if (bestChoice.found) {
             thresholds.minScore = bestChoice.value;
@@ -573,6 +599,11 @@ Assignment assignParents(const Dataset& data, const AssignmentParameters& parame
            << parentShare << ", fitted to the real best scores (taken as at least " << guardedShare
            << "); thresholds with the most right decisions at most " << errorRate
            << " of them wrong";
+    if (fallbackBound > 0) {
+        method << " (no pair thresholds reach that; those with the lowest bound on the wrong "
+                  "share, "
+               << fallbackBound << ", are used)";
+    }
     summary.method = method.str();
     return assignment;
 }
