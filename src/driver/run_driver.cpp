@@ -160,8 +160,9 @@ int runDriver(const RunSettings& settings, Console console, PendingFiles& pendin
         std::vector<NamedOutput> others;
         if (settings.pedigreeFile) others.push_back({"--pedigree", *settings.pedigreeFile});
         if (settings.pairsFile) others.push_back({"--pairs", *settings.pairsFile});
-        if (const auto problem =
-                statisticsOutputsProblem(settings.statistics, "parents.PAR", "sons.PRO", others)) {
+        if (const auto problem = statisticsOutputsProblem(
+                settings.statistics, settings.named.parentsFile.value_or("parents.PAR"),
+                settings.named.offspringFile.value_or("sons.PRO"), others)) {
             console.err << "parentmatch: " << *problem << '\n';
             return 1;
         }

@@ -222,7 +222,7 @@ TEST(NamedReports, ThreeThousandDams) {
                    (dam ? ",F" : ",M");
         for (int a = 0; a < 2 * loci; ++a) {
             genotype[p].push_back(100 + 3 * next());
-            parents += "," + std::to_string(genotype[p].back());
+            parents.append(",").append(std::to_string(genotype[p].back()));
         }
         parents += "\n";
     }
@@ -232,10 +232,10 @@ TEST(NamedReports, ThreeThousandDams) {
         const int dam = dams - 1 - o * 37;
         const int sire = dams + o % sires;
         truth.emplace_back(dam, sire);
-        offspring += "Off_" + std::to_string(o);
+        offspring.append("Off_").append(std::to_string(o));
         for (int l = 0; l < loci; ++l) {
-            offspring += "," + std::to_string(genotype[dam][2 * l + next() % 2]) + "," +
-                         std::to_string(genotype[sire][2 * l + next() % 2]);
+            offspring.append(",").append(std::to_string(genotype[dam][2 * l + next() % 2]));
+            offspring.append(",").append(std::to_string(genotype[sire][2 * l + next() % 2]));
         }
         offspring += "\n";
     }

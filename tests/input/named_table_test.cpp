@@ -219,7 +219,8 @@ const std::string pHeader = "id,sex,Lm1_1,Lm1_2\n";
 
 std::string manyTextCells(int count) {
     std::string content = "id,L_1,L_2\n";
-    for (int i = 0; i < count; ++i) content += "A" + std::to_string(i) + ",x,150\n";
+    for (int i = 0; i < count; ++i)
+        content.append("A").append(std::to_string(i)).append(",x,150\n");
     return content;
 }
 
