@@ -164,47 +164,76 @@ std::vector<std::uint32_t> alleleNumbers(const GenotypeMatrix& parents, const Sc
 
 using AlleleFrequencies = std::vector<std::pair<std::int32_t, double>>;
 
-// Where `allele` is or would be among the sizes of a locus.
-AlleleFrequencies::const_iterator findAllele(const AlleleFrequencies& alleles,
-                                             std::int32_t allele) {
-    return std::lower_bound(alleles.begin(), alleles.end(), allele,
-                            [](const std::pair<std::int32_t, double>& entry, std::int32_t size) {
-                                return entry.first < size;
-                            });
+// Where `allele` is or would be among the sizes of a locus. Without
+// branches, as the sizes of successive offspring are unrelated.
+std::size_t findAllele(const AlleleFrequencies& alleles, std::int32_t allele) {
+    if (alleles.empty()) return 0;
+    const std::pair<std::int32_t, double>* base = alleles.data();
+    for (std::size_t length = alleles.size(); length > 1;) {
+        const std::size_t half = length / 2;
+        base = base[half].first < allele ? base + half : base;
+        length -= half;
+    }
+    return static_cast<std::size_t>(base - alleles.data()) + (base->first < allele);
 }
 
-double frequencyAt(const ScoreModel& model, std::size_t locus, AlleleFrequencies::const_iterator at,
-                   std::int32_t allele) {
+// The sizes of a locus within the tolerance of an offspring allele found at
+// `at`, and the chance of that allele in an unrelated offspring, as
+// unrelatedChance() gives it.
+struct NearbyAlleles {
+    std::size_t begin = 0;
+    std::size_t end = 0;
+    double frequency = 0;
+    double unrelated = 0;
+};
+
+NearbyAlleles nearbyAlleles(const ScoreModel& model, std::size_t locus, std::int32_t allele) {
     const AlleleFrequencies& alleles = model.frequencies[locus];
-    return at != alleles.end() && at->first == allele ? at->second : model.unseenFrequency[locus];
+    NearbyAlleles nearby;
+    const std::size_t at = findAllele(alleles, allele);
+    nearby.frequency = at < alleles.size() && alleles[at].first == allele
+                           ? alleles[at].second
+                           : model.unseenFrequency[locus];
+    nearby.begin = at;
+    while (nearby.begin > 0 &&
+           alleleDistance(alleles[nearby.begin - 1].first, allele) <= model.tolerance) {
+        --nearby.begin;
+    }
+    double chance = 0;
+    for (nearby.end = nearby.begin; nearby.end < alleles.size() &&
+                                    alleleDistance(alleles[nearby.end].first, allele) <= model.tolerance;
+         ++nearby.end) {
+        chance += sizingWeight(model, alleleDistance(alleles[nearby.end].first, allele)) *
+                  alleles[nearby.end].second;
+    }
+    nearby.unrelated = chance + model.typingError * nearby.frequency;
+    return nearby;
 }
 
-// Sets the effect on `allele` (found at `at`) of the parent alleles within
-// the tolerance, through `chance` and `deviation`, as transmission() gives
-// it; returns the chance of the allele in an unrelated offspring, as
-// unrelatedChance() gives it: both from one pass over the nearby sizes.
+// Sets the effect on `allele` of the parent alleles near it, through
+// `chance` and `deviation`, as transmission() gives it.
 template <typename Chance, typename Deviation>
-double addNearbyEffects(const ScoreModel& model, std::size_t locus, std::int32_t allele,
-                        AlleleFrequencies::const_iterator at, double error, AlleleEffect* effects,
-                        Chance chance, Deviation deviation) {
+void addNearbyEffects(const ScoreModel& model, std::size_t locus, std::int32_t allele,
+                      const NearbyAlleles& nearby, double error, AlleleEffect* effects,
+                      Chance chance, Deviation deviation) {
     const AlleleFrequencies& alleles = model.frequencies[locus];
-    auto it = at;
-    while (it != alleles.begin() &&
-           alleleDistance(std::prev(it)->first, allele) <= model.tolerance) {
-        --it;
+    for (std::size_t x = nearby.begin; x < nearby.end; ++x) {
+        const std::int64_t distance = alleleDistance(alleles[x].first, allele);
+        effects[x].*chance = sizingWeight(model, distance) + error;
+        effects[x].*deviation = static_cast<std::int32_t>(distance);
     }
-    double nearby = 0;
-    for (; it != alleles.end() && alleleDistance(it->first, allele) <= model.tolerance; ++it) {
-        const std::int64_t distance = alleleDistance(it->first, allele);
-        nearby += sizingWeight(model, distance) * it->second;
-        AlleleEffect& effect = effects[it - alleles.begin()];
-        effect.*chance = sizingWeight(model, distance) + error;
-        effect.*deviation = static_cast<std::int32_t>(distance);
-    }
-    return nearby + error;
 }
 
-// The offspring's typed loci; returns how many.
+// singleRatio() split into the halves of a parent's two alleles.
+double singleHalf(const OffspringLocus& o, const AlleleEffect& e) {
+    return o.homozygous
+               ? 0.5 * e.chanceFirst * o.unrelatedFirst * o.inverseUnrelated
+               : 0.5 * (e.chanceFirst * o.unrelatedSecond + e.chanceSecond * o.unrelatedFirst) *
+                     o.inverseUnrelated;
+}
+
+// The offspring's typed loci, and the effects of every parent allele on
+// each; returns how many.
 std::size_t prepareOffspring(const ScoreModel& model, std::span<const std::int32_t> row,
                              SearchWorkspace& w) {
     w.loci.clear();
@@ -219,44 +248,40 @@ std::size_t prepareOffspring(const ScoreModel& model, std::span<const std::int32
         w.lociTyped.push_back(static_cast<std::uint32_t>(l));
         w.first.push_back(a);
         w.second.push_back(b);
+        const NearbyAlleles nearFirst = nearbyAlleles(model, l, a);
+        const NearbyAlleles nearSecond = nearbyAlleles(model, l, b);
         OffspringLocus o;
         o.locus = l;
         o.first = a;
         o.second = b;
         o.homozygous = a == b;
-        const AlleleFrequencies& alleles = model.frequencies[l];
-        const auto atFirst = findAllele(alleles, a);
-        const auto atSecond = findAllele(alleles, b);
-        o.frequencyFirst = frequencyAt(model, l, atFirst, a);
-        o.frequencySecond = frequencyAt(model, l, atSecond, b);
+        o.frequencyFirst = nearFirst.frequency;
+        o.frequencySecond = nearSecond.frequency;
         o.errorFirst = model.typingError * o.frequencyFirst;
         o.errorSecond = model.typingError * o.frequencySecond;
-        o.effects = w.effects.size();
-        w.effects.resize(w.effects.size() + alleles.size());
-        AlleleEffect* effects = w.effects.data() + o.effects;
-        // Beyond the tolerance only a typing error explains an allele.
-        for (std::size_t x = 0; x < alleles.size(); ++x) {
-            effects[x].chanceFirst = o.errorFirst;
-            effects[x].chanceSecond = o.errorSecond;
-            effects[x].deviationFirst = unexplainedDeviation;
-            effects[x].deviationSecond = unexplainedDeviation;
-        }
-        o.unrelatedFirst =
-            addNearbyEffects(model, l, a, atFirst, o.errorFirst, effects,
-                             &AlleleEffect::chanceFirst, &AlleleEffect::deviationFirst);
-        o.unrelatedSecond =
-            addNearbyEffects(model, l, b, atSecond, o.errorSecond, effects,
-                             &AlleleEffect::chanceSecond, &AlleleEffect::deviationSecond);
+        o.unrelatedFirst = nearFirst.unrelated;
+        o.unrelatedSecond = nearSecond.unrelated;
         o.inverseUnrelated = inverseUnrelated(o.homozygous, o.unrelatedFirst, o.unrelatedSecond);
-        // singleRatio() split into the halves of the parent's two alleles.
-        for (std::size_t x = 0; x < alleles.size(); ++x) {
-            AlleleEffect& e = effects[x];
-            e.single =
-                o.homozygous
-                    ? 0.5 * e.chanceFirst * o.unrelatedFirst * o.inverseUnrelated
-                    : 0.5 *
-                          (e.chanceFirst * o.unrelatedSecond + e.chanceSecond * o.unrelatedFirst) *
-                          o.inverseUnrelated;
+        o.effects = w.effects.size();
+        // Beyond the tolerance only a typing error explains an allele.
+        AlleleEffect far;
+        far.chanceFirst = o.errorFirst;
+        far.chanceSecond = o.errorSecond;
+        far.deviationFirst = unexplainedDeviation;
+        far.deviationSecond = unexplainedDeviation;
+        far.single = singleHalf(o, far);
+        const std::size_t alleles = model.frequencies[l].size();
+        w.effects.resize(w.effects.size() + alleles);
+        AlleleEffect* effects = w.effects.data() + o.effects;
+        std::fill_n(effects, alleles, far);
+        addNearbyEffects(model, l, a, nearFirst, o.errorFirst, effects, &AlleleEffect::chanceFirst,
+                         &AlleleEffect::deviationFirst);
+        addNearbyEffects(model, l, b, nearSecond, o.errorSecond, effects,
+                         &AlleleEffect::chanceSecond, &AlleleEffect::deviationSecond);
+        for (const NearbyAlleles* near : {&nearFirst, &nearSecond}) {
+            for (std::size_t x = near->begin; x < near->end; ++x) {
+                effects[x].single = singleHalf(o, effects[x]);
+            }
         }
         w.loci.push_back(o);
     }
@@ -306,43 +331,60 @@ constexpr std::size_t mostLociRoughlyRanked = 32;
 // or pass it once scored exactly (their errors are some 1e-14).
 constexpr double roughSlack = 1e-9;
 
-// A lone parent's ratio roughly (as the sum of its alleles' halves rather
-// than the exact formula), over the loci; 0 when not a normal number.
-double roughRatio(const PairSearch& search, const SearchWorkspace& w, std::size_t parent) {
-    const std::uint32_t* alleles = allelesOf(search, parent);
-    double product = 1;
-    for (const OffspringLocus& o : w.loci) {
-        const std::uint32_t a = alleles[2 * o.locus];
-        if (a == noAllele) continue;
-        const std::uint32_t b = alleles[2 * o.locus + 1];
-        product *= w.effects[o.effects + a].single + w.effects[o.effects + b].single;
+// Every candidate's lone ratio roughly (as the sum of its alleles' halves
+// rather than the exact formula), into w.roughRatios, as two products of
+// alternate loci so that each waits on the other less; 0 where the product
+// is not a normal number.
+void roughRatios(const PairSearch& search, SearchWorkspace& w) {
+    const std::size_t c = w.candidates.size();
+    const std::size_t n = w.loci.size();
+    w.roughRatios.resize(c);
+    w.halves.resize(w.effects.size());
+    for (std::size_t x = 0; x < w.effects.size(); ++x) w.halves[x] = w.effects[x].single;
+    w.locusStarts.resize(n);
+    w.locusAlleles.resize(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        w.locusStarts[i] = w.loci[i].effects;
+        w.locusAlleles[i] = 2 * w.loci[i].locus;
     }
-    return std::isnormal(product) ? product : 0;
+    const double* halves = w.halves.data();
+    for (std::size_t k = 0; k < c; ++k) {
+        const std::uint32_t* alleles = allelesOf(search, w.candidates[k]);
+        double even = 1;
+        double odd = 1;
+        std::size_t i = 0;
+        const auto factor = [&](std::size_t at) {
+            const std::uint32_t* pair = alleles + w.locusAlleles[at];
+            if (pair[0] == noAllele) return 1.0;
+            const double* locus = halves + w.locusStarts[at];
+            return locus[pair[0]] + locus[pair[1]];
+        };
+        for (; i + 1 < n; i += 2) {
+            even *= factor(i);
+            odd *= factor(i + 1);
+        }
+        if (i < n) even *= factor(i);
+        const double ratio = even * odd;
+        w.roughRatios[k] = std::isnormal(ratio) ? ratio : 0;
+    }
 }
 
-// Marks in w.scoring the candidates that `eligible` lets in and that may be
-// among the `wanted` best of them once scored exactly; false when the rough
-// ratios cannot tell.
+// The `wanted`-th largest of the rough ratios that `eligible` lets in (0 when
+// fewer), through a short list kept in order; false when a ratio is 0.
 template <typename Eligible>
-bool markRoughlyBest(const SearchWorkspace& w, std::size_t wanted, Eligible eligible,
-                     std::vector<double>& ratios, std::vector<bool>& scoring) {
-    ratios.clear();
+bool wantedLargest(const SearchWorkspace& w, std::size_t wanted, Eligible eligible,
+                   std::vector<double>& largest, double& result) {
+    largest.clear();
     for (std::size_t k = 0; k < w.candidates.size(); ++k) {
         if (!eligible(w.candidates[k])) continue;
-        if (w.roughRatios[k] == 0) return false;
-        ratios.push_back(w.roughRatios[k]);
+        const double ratio = w.roughRatios[k];
+        if (ratio == 0) return false;
+        if (largest.size() == wanted && !(ratio > largest.back())) continue;
+        largest.insert(std::upper_bound(largest.begin(), largest.end(), ratio, std::greater<>()),
+                       ratio);
+        if (largest.size() > wanted) largest.pop_back();
     }
-    double lowest = 0;
-    if (wanted > 0 && ratios.size() > wanted) {
-        const auto last = ratios.begin() + static_cast<std::ptrdiff_t>(wanted - 1);
-        std::nth_element(ratios.begin(), last, ratios.end(), std::greater<>());
-        lowest = *last * (1 - roughSlack);
-    } else if (wanted == 0) {
-        return true;
-    }
-    for (std::size_t k = 0; k < w.candidates.size(); ++k) {
-        if (eligible(w.candidates[k]) && w.roughRatios[k] >= lowest) scoring[k] = true;
-    }
+    result = largest.size() == wanted ? largest.back() : 0;
     return true;
 }
 
@@ -353,21 +395,24 @@ void chooseScored(const PairSearch& search, SearchWorkspace& w) {
     const std::size_t c = w.candidates.size();
     w.scored.clear();
     const std::size_t wanted = std::max(search.limits.pairedParents, keptSingles);
+    const auto isDam = [&](std::size_t p) { return bool{search.canBeDam[p]}; };
+    const auto isSire = [&](std::size_t p) { return bool{search.canBeSire[p]}; };
+    double lowestDam = 0;
+    double lowestSire = 0;
     bool rough = w.loci.size() <= mostLociRoughlyRanked && c > wanted;
     if (rough) {
-        w.roughRatios.resize(c);
-        for (std::size_t k = 0; k < c; ++k)
-            w.roughRatios[k] = roughRatio(search, w, w.candidates[k]);
-        w.scoring.assign(c, false);
-        rough = markRoughlyBest(
-                    w, wanted, [&](std::size_t p) { return bool{search.canBeDam[p]}; },
-                    w.ratioScratch, w.scoring) &&
-                markRoughlyBest(
-                    w, wanted, [&](std::size_t p) { return bool{search.canBeSire[p]}; },
-                    w.ratioScratch, w.scoring);
+        roughRatios(search, w);
+        rough = wantedLargest(w, wanted, isDam, w.ratioScratch, lowestDam) &&
+                wantedLargest(w, wanted, isSire, w.ratioScratch, lowestSire);
     }
+    lowestDam *= 1 - roughSlack;
+    lowestSire *= 1 - roughSlack;
     for (std::size_t k = 0; k < c; ++k) {
-        if (!rough || w.scoring[k]) w.scored.push_back(w.candidates[k]);
+        const std::size_t p = w.candidates[k];
+        if (!rough || (isDam(p) && w.roughRatios[k] >= lowestDam) ||
+            (isSire(p) && w.roughRatios[k] >= lowestSire)) {
+            w.scored.push_back(p);
+        }
     }
 }
 
@@ -389,22 +434,32 @@ void scoreSingles(const PairSearch& search, SearchWorkspace& w) {
         const std::uint32_t* alleles = allelesOf(search, p);
         PairScore single;
         LogProduct ratio;
+        std::uint64_t typed = 0;
+        std::uint64_t first = 0;
+        std::uint64_t second = 0;
         for (std::size_t i = 0; i < n; ++i) {
             const OffspringLocus& o = w.loci[i];
             CandidateLocus slot;
             describeLocus(w, o, alleles[2 * o.locus], alleles[2 * o.locus + 1], slot);
-            if (!slot.typed) continue;
-            const std::size_t word = k * words + i / 64;
-            const std::uint64_t bit = std::uint64_t{1} << (i % 64);
-            w.typedLoci[word] |= bit;
-            if (slot.deviationFirst != unexplainedDeviation) w.explainsFirst[word] |= bit;
-            if (slot.deviationSecond != unexplainedDeviation) w.explainsSecond[word] |= bit;
-            ++single.lociCompared;
-            const std::int32_t closest = std::min(slot.deviationFirst, slot.deviationSecond);
-            const bool mismatch = closest == unexplainedDeviation;
-            single.mismatches += mismatch ? 1 : 0;
-            single.deviation += mismatch ? 0 : closest;
-            ratio.add(singleRatio(o, slot.transmitFirst, slot.transmitSecond));
+            if (slot.typed) {
+                const unsigned bit = i % 64;
+                typed |= std::uint64_t{1} << bit;
+                first |= std::uint64_t{slot.deviationFirst != unexplainedDeviation} << bit;
+                second |= std::uint64_t{slot.deviationSecond != unexplainedDeviation} << bit;
+                ++single.lociCompared;
+                const std::int32_t closest = std::min(slot.deviationFirst, slot.deviationSecond);
+                const bool mismatch = closest == unexplainedDeviation;
+                single.mismatches += mismatch ? 1 : 0;
+                single.deviation += mismatch ? 0 : closest;
+                ratio.add(singleRatio(o, slot.transmitFirst, slot.transmitSecond));
+            }
+            if (i % 64 == 63 || i + 1 == n) {
+                const std::size_t word = k * words + i / 64;
+                w.typedLoci[word] = typed;
+                w.explainsFirst[word] = first;
+                w.explainsSecond[word] = second;
+                typed = first = second = 0;
+            }
         }
         single.score = ratio.value();
         if (search.canBeDam[p]) {

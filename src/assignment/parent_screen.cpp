@@ -119,12 +119,19 @@ constexpr std::size_t wordBits = 64;
 constexpr std::size_t smallestSetBudget = std::size_t{4} << 20;
 constexpr std::size_t setBudgetPerGenotypeByte = 8;
 
-// Where `size` lies among the bounds of a locus: its set.
+// Where `size` lies among the bounds of a locus: its set. Without branches,
+// as the sizes of successive offspring are unrelated.
 std::size_t setOf(const std::vector<std::int64_t>& bounds, std::int64_t size) {
-    const auto at = std::upper_bound(bounds.begin(), bounds.end(), size);
-    return at == bounds.begin() || at == bounds.end()
-               ? 0
-               : static_cast<std::size_t>(at - bounds.begin());
+    if (bounds.empty()) return 0;
+    const std::int64_t* base = bounds.data();
+    for (std::size_t length = bounds.size(); length > 1;) {
+        const std::size_t half = length / 2;
+        base = base[half] <= size ? base + half : base;
+        length -= half;
+    }
+    // The first bound above the size.
+    const std::size_t above = static_cast<std::size_t>(base - bounds.data()) + (*base <= size);
+    return above == bounds.size() ? 0 : above;
 }
 
 // reached[1] collects the parents with at least one mismatch, reached[k] those
