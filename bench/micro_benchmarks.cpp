@@ -2,12 +2,14 @@
 // search, on simulated data. Items are son-parent (or son-trio) tests.
 #include <benchmark/benchmark.h>
 
+#include <numeric>
 #include <ostream>
 #include <parentmatch/parentmatch.hpp>
 #include <streambuf>
 #include <vector>
 
 #include "matching/genotype.hpp"
+#include "matching/parent_panel.hpp"
 #include "simulator.hpp"
 
 namespace {
@@ -74,6 +76,54 @@ BENCHMARK(BM_FindCandidateParents)
     ->Arg(4)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
+
+// One screen over one panel: arguments (screen: 0 blocks of 32, 1 bit-sliced;
+// radius; parents; loci; 1 for SNPs coded 1/2, else microsatellites), 256
+// sons. Sets the rule of slicedScreenPays; the counter "chosen" is 1 where
+// the search would choose the bit-sliced screen.
+void BM_PanelScreen(benchmark::State& state) {
+    const bool sliced = state.range(0) == 1;
+    const auto radius = static_cast<std::int32_t>(state.range(1));
+    bench::SimulationSettings settings;
+    settings.seed = 42;
+    settings.mothers = 0;
+    settings.fathers = static_cast<int>(state.range(2));
+    settings.sons = 256;
+    settings.loci = static_cast<int>(state.range(3));
+    settings.unsampledMothers = 1.0;
+    settings.unsampledFathers = 0.05;
+    settings.missingRate = 0.01;
+    settings.errorRate = 0.01;
+    settings.snps = state.range(4) == 1;
+    const bench::SimulatedData data = bench::simulate(settings);
+    const RunParameters parameters;
+    const CheckedTables tables =
+        checkTables(parseGenotypeTable(data.parents, "parents.PAR", parameters),
+                    parseGenotypeTable(data.sons, "sons.PRO", parameters));
+    std::vector<std::uint32_t> rows(tables.parents().rowCount());
+    std::iota(rows.begin(), rows.end(), std::uint32_t{0});
+    ParentPanel panel = makeParentPanel(tables, rows, parameters.missingValueCode);
+    if (sliced) panel.sliced = makeSlicedScreen(panel, radius);
+    std::vector<PanelSon> prepared(tables.sons().rowCount());
+    for (std::size_t s = 0; s < prepared.size(); ++s) {
+        preparePanelSon(panel, tables.sonAlleles(s), parameters.missingValueCode, prepared[s]);
+    }
+    std::vector<std::size_t> matches(rows.size());
+    for (auto _ : state) {
+        for (const PanelSon& son : prepared) {
+            benchmark::DoNotOptimize(findPanelMatches(panel, son, radius, matches.data()));
+        }
+    }
+    state.SetItemsProcessed(state.iterations() *
+                            static_cast<std::int64_t>(prepared.size() * rows.size()));
+    state.counters["chosen"] = slicedScreenPays(panel, radius) ? 1 : 0;
+}
+BENCHMARK(BM_PanelScreen)
+    ->ArgNames({"sliced", "radius", "parents", "loci", "snps"})
+    ->ArgsProduct({{0, 1}, {0, 2, 4, 8}, {1000, 8000}, {12}, {0}})
+    ->ArgsProduct({{0, 1}, {2, 12, 15}, {256, 1000}, {4}, {0}})
+    ->ArgsProduct({{0, 1}, {2, 8}, {1000}, {100, 200}, {0, 1}})
+    ->ArgsProduct({{0, 1}, {2}, {64, 128}, {12}, {0}});
 
 // Counts what is written and drops it, so the reports are timed without the disk.
 class CountingBuffer : public std::streambuf {

@@ -4,11 +4,14 @@
 // and inputs too big to finish quickly are skipped: every compatible pair is
 // a family, so the work grows with mothers x fathers x sons. Beside sanitizer
 // reports, the target checks the search's lists and the families against the
-// reference model.
+// reference model, both screens of the search against the plain distance, and
+// the family report written straight from the records against the one written
+// from the families.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <numeric>
 #include <parentmatch/parentmatch.hpp>
 #include <sstream>
 #include <string>
@@ -19,6 +22,8 @@
 #include "base/fatal_error.hpp"
 #include "driver/reading_warnings.hpp"
 #include "driver/run_driver.hpp"
+#include "matching/genotype.hpp"
+#include "matching/parent_panel.hpp"
 #include "support/reference_model.hpp"
 
 namespace {
@@ -30,6 +35,37 @@ constexpr std::string_view tableSeparator = "\n@@\n";
 
 void require(bool condition) {
     if (!condition) std::abort();
+}
+
+// Both screens of the panel, the bit-sliced one built whatever the number of
+// parents, report exactly the parents whose smaller distance sum is within
+// the radius.
+void checkScreens(const parentmatch::CheckedTables& tables, std::int32_t radius,
+                  std::int32_t missing) {
+    if (radius < 0 || radius > parentmatch::slicedRadiusLimit) return;
+    std::vector<std::uint32_t> rows(tables.parents().rowCount());
+    std::iota(rows.begin(), rows.end(), std::uint32_t{0});
+    const parentmatch::ParentPanel blocks = parentmatch::makeParentPanel(tables, rows, missing);
+    parentmatch::ParentPanel withSlices = blocks;
+    withSlices.sliced = parentmatch::makeSlicedScreen(blocks, radius);
+    const parentmatch::ParentPanel& sliced = withSlices;
+    std::vector<std::size_t> matches(rows.size());
+    parentmatch::PanelSon prepared;
+    for (std::size_t s = 0; s < tables.sons().rowCount(); ++s) {
+        std::vector<std::size_t> expected;
+        for (std::size_t p = 0; p < rows.size(); ++p) {
+            const auto distance = parentmatch::genotypeDistance(tables.sonAlleles(s),
+                                                                tables.parentAlleles(p), missing);
+            if (distance.smaller <= radius) expected.push_back(p);
+        }
+        for (const parentmatch::ParentPanel* panel : {&blocks, &sliced}) {
+            parentmatch::preparePanelSon(*panel, tables.sonAlleles(s), missing, prepared);
+            const std::size_t found =
+                parentmatch::findPanelMatches(*panel, prepared, radius, matches.data());
+            require(std::vector<std::size_t>(
+                        matches.begin(), matches.begin() + static_cast<long>(found)) == expected);
+        }
+    }
 }
 
 }  // namespace
@@ -68,6 +104,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const auto records = parentmatch::findCandidateParents(analysis, parameters);
         require(records == parentmatch::model::search(analysis, parameters.radius,
                                                       parameters.missingValueCode));
+        checkScreens(analysis.tables, parameters.radius, parameters.missingValueCode);
         const auto families = parentmatch::assembleFamilies(analysis, records, parameters);
         require(families == parentmatch::model::families(analysis, records, parameters.radius,
                                                          parameters.missingValueCode));
@@ -78,6 +115,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::ostringstream genotypes;
         parentmatch::writeFamilyReport(familyTable, genotypes, analysis, families, parameters);
         require(parentReport.good() && familyTable.good() && genotypes.good());
+        std::ostringstream streamedTable;
+        std::ostringstream streamedGenotypes;
+        parentmatch::writeFamilyReportFromSearch(streamedTable, streamedGenotypes, analysis,
+                                                 records, parameters);
+        require(streamedTable.str() == familyTable.str() &&
+                streamedGenotypes.str() == genotypes.str());
     } catch (const parentmatch::FatalError& error) {
         require(error.what()[0] != '\0');
     }

@@ -24,6 +24,9 @@ parent that is not among the candidates) into OUTPUT_DIRECTORY.
   --loci N               loci (default 10)
   --alleles N            every locus has N equally frequent alleles; without
                          it, 6 to 25 alleles with uneven frequencies
+  --snps                 every locus a SNP with alleles written 1 and 2,
+                         allele 2 at a frequency of 0.05 to 0.5 per locus;
+                         a typing error reads the other allele
   --unsampled P          share of sons whose mother, and independently whose
                          father, is not among the candidates (default 0)
   --unsampled-mothers P  the same for mothers only
@@ -70,6 +73,10 @@ int main(int argc, char** argv) {
         if (arg == "--help" || arg == "-h") {
             std::cout << usage;
             return 0;
+        }
+        if (arg == "--snps") {
+            settings.snps = true;
+            continue;
         }
         if (arg.substr(0, 2) != "--") {
             if (!output.empty()) return fail("more than one output directory");

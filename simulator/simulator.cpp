@@ -36,6 +36,7 @@ struct LocusModel {
     std::vector<int> sizes;
     std::vector<double> cumulative;  // ends at 1
     int step = 1;
+    bool snp = false;  // a typing error reads the other allele
 
     int draw(Random& random) const {
         const double u = random.unit();
@@ -45,6 +46,14 @@ struct LocusModel {
         return sizes.back();
     }
 };
+
+LocusModel makeSnp(Random& random) {
+    LocusModel locus;
+    locus.sizes = {1, 2};
+    locus.snp = true;
+    locus.cumulative = {1.0 - (0.05 + 0.45 * random.unit()), 1.0};
+    return locus;
+}
 
 LocusModel makeLocus(Random& random, int equalAlleles) {
     LocusModel locus;
@@ -111,7 +120,11 @@ void appendTyped(std::string& out, const Genotype& g, const std::vector<LocusMod
         for (std::size_t a = 0; a < 2; ++a) {
             int size = g[2 * k + a];
             if (random.chance(settings.errorRate)) {
-                size += random.chance(0.5) ? model[k].step : -model[k].step;
+                if (model[k].snp) {
+                    size = 3 - size;
+                } else {
+                    size += random.chance(0.5) ? model[k].step : -model[k].step;
+                }
             }
             if (a != 0) out += '\t';
             appendNumber(out, size);
@@ -143,7 +156,9 @@ SimulatedData simulate(const SimulationSettings& s) {
 
     Random random(s.seed);
     std::vector<LocusModel> model;
-    for (int k = 0; k < s.loci; ++k) model.push_back(makeLocus(random, s.equalAlleles));
+    for (int k = 0; k < s.loci; ++k) {
+        model.push_back(s.snps ? makeSnp(random) : makeLocus(random, s.equalAlleles));
+    }
 
     std::vector<Genotype> mothers;
     std::vector<Genotype> fathers;

@@ -23,6 +23,9 @@ struct SimulationSettings {
     // 0: every locus has 6 to 25 alleles with uneven frequencies; otherwise
     // every locus has exactly this many alleles, all equally frequent.
     int equalAlleles = 0;
+    // Every locus a SNP: two alleles written 1 and 2, allele 2 at a frequency
+    // drawn per locus from [0.05, 0.5] (overrides equalAlleles).
+    bool snps = false;
 };
 
 // The three files of one simulated data set, as text.

@@ -15,6 +15,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace parentmatch {
@@ -229,7 +230,7 @@ struct RunParameters {
     std::string commentMarker = "#";
     // In a legacy parents table, an identifier below it is a mother's.
     std::int32_t motherIdLimit = 2000;
-    unsigned threads = 0;  // 0: one per hardware thread; the results never depend on it
+    unsigned threads = 0;  // 0: one per available core (CPU affinity); results never depend on it
 };
 
 // Values that the table rules accept but read otherwise than written.
@@ -410,5 +411,94 @@ void writeParentReport(std::ostream& out, const AnalysisInput& input,
 void writeFamilyReport(std::ostream& familyTable, std::ostream& genotypes,
                        const AnalysisInput& input, const std::vector<Family>& families,
                        const RunParameters& parameters);
+
+// The same two files from the search's records: the families are assembled
+// son by son, blocks of sons on parameters.threads threads, and written in son
+// order, so no list of families is held; the bytes are those of the writer
+// above on assembleFamilies.
+void writeFamilyReportFromSearch(std::ostream& familyTable, std::ostream& genotypes,
+                                 const AnalysisInput& input, const std::vector<SonRecord>& sons,
+                                 const RunParameters& parameters);
+
+// ---------------------------------------------------------------------------
+// Marker statistics: how informative each locus is, from the candidate parents
+
+// One locus, from the candidate parents typed there (both alleles present),
+// each allele size its own allele. With p the allele frequencies, n the typed
+// parents and a_k the sum of p^k; every figure but `typed` and `alleles` is 0
+// when no parent is typed at the locus.
+struct MarkerStatistics {
+    std::string locus;
+    std::size_t typed = 0;
+    std::size_t alleles = 0;
+    double observedHeterozygosity = 0;         // share of typed parents that are heterozygous
+    double expectedHeterozygosity = 0;         // Nei (1978), unbiased: 2n/(2n-1) (1 - a_2)
+    double polymorphicInformationContent = 0;  // Botstein et al. (1980)
+    double nullAlleleFrequency = 0;            // Chakraborty et al. (1992): (He - Ho)/(1 + He)
+    // Jamieson and Taylor (1997): a first parent, neither parent known; a
+    // second parent, the other known; a parent pair.
+    double exclusionFirstParent = 0;
+    double exclusionSecondParent = 0;
+    double exclusionParentPair = 0;
+};
+
+// The exclusion probabilities of all loci together, 1 - product of (1 - E).
+struct CombinedExclusion {
+    double firstParent = 0;
+    double secondParent = 0;
+    double parentPair = 0;
+};
+
+std::vector<MarkerStatistics> markerStatistics(const Dataset& dataset);
+
+CombinedExclusion combinedExclusion(std::span<const MarkerStatistics> loci);
+
+// The theoretical share of offspring that exclusion assigns to their one true
+// pair in a design of `dams` x `sires` candidates (Vandeputte 2012, equation 7):
+// Q1^(dams + sires - 2) x Q3^((dams - 1)(sires - 1)), with Q1 and Q3 the combined
+// second-parent and parent-pair exclusion probabilities. Empty without a dam or
+// a sire.
+std::optional<double> assignmentPower(const CombinedExclusion& exclusion, std::size_t dams,
+                                      std::size_t sires);
+
+// Candidate dams and sires of a data set; a parent of unknown sex counts as both.
+struct DesignSize {
+    std::size_t dams = 0;
+    std::size_t sires = 0;
+};
+DesignSize designSize(const Dataset& dataset);
+
+// Per locus, among the offspring assigned to a pair whose trio is compared at
+// the locus (offspring, dam and sire typed), the share whose trio mismatches
+// there: no way puts one offspring allele within `tolerance` bp of a dam
+// allele and the other within `tolerance` of a sire allele. Empty for a locus
+// no assigned trio is compared at. `assignments` are in offspring order.
+std::vector<std::optional<double>> locusMismatchRates(
+    const Dataset& dataset, std::span<const OffspringAssignment> assignments,
+    std::int32_t tolerance);
+
+// Loci whose mismatch rate is far above the others: above
+// `suspiciousMismatchFactor` x the median rate of the loci and above
+// `suspiciousMismatchFloor`.
+inline constexpr double suspiciousMismatchFactor = 2.0;
+inline constexpr double suspiciousMismatchFloor = 0.05;
+std::vector<bool> suspiciousMismatchLoci(std::span<const std::optional<double>> mismatchRates);
+
+// A null-allele estimate above this biases parentage by exclusion (Dakin and
+// Avise 2004).
+inline constexpr double likelyNullAlleleFrequency = 0.20;
+
+// The allele sizes seen at each locus in the parents and the offspring typed
+// there, as (size, copies) by size.
+std::vector<std::vector<std::pair<std::int32_t, std::size_t>>> alleleSizeCounts(
+    const Dataset& dataset);
+
+// The marker table: a header line, one tab-separated row per locus (`locus
+// typed alleles Ho He PIC null_freq excl1 excl2 excl_pair mismatch_rate`, four
+// decimals) and a row `combined` with the combined exclusion probabilities.
+// `mismatchRates` holds one rate per locus, or nothing without a decision; NA
+// stands where nothing applies.
+void writeMarkerTable(std::ostream& out, std::span<const MarkerStatistics> loci,
+                      std::span<const std::optional<double>> mismatchRates);
 
 }  // namespace parentmatch

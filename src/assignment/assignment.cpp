@@ -10,6 +10,7 @@
 
 #include "assignment/decision.hpp"
 #include "assignment/pair_search.hpp"
+#include "base/available_cores.hpp"
 
 namespace parentmatch {
 
@@ -41,7 +42,7 @@ struct Random {
 };
 
 unsigned threadCount(unsigned wanted, std::size_t work) {
-    unsigned threads = wanted != 0 ? wanted : std::max(1u, std::thread::hardware_concurrency());
+    unsigned threads = wanted != 0 ? wanted : availableCores();
     return static_cast<unsigned>(
         std::min<std::size_t>(threads, std::max<std::size_t>(1, work / 16)));
 }

@@ -57,9 +57,10 @@ void countLocus(const std::int32_t* __restrict first, const std::int32_t* __rest
         const std::int32_t y = second[p];
         const auto near = [tolerance](std::int32_t u, std::int32_t v) {
             const std::int32_t d = u - v;
-            return (d < 0 ? -d : d) <= tolerance;
+            return static_cast<int>((d < 0 ? -d : d) <= tolerance);
         };
-        const bool explained = near(a, x) | near(a, y) | near(b, x) | near(b, y);
+        // Bitwise, so the loop stays free of branches.
+        const int explained = near(a, x) | near(a, y) | near(b, x) | near(b, y);
         counts[p] += static_cast<std::int32_t>((x != missingAllele) & !explained);
     }
 }
@@ -73,9 +74,10 @@ void countCompactLocus(const std::int16_t* __restrict first, const std::int16_t*
         const std::int16_t y = second[p];
         const auto near = [tolerance](std::int16_t u, std::int16_t v) {
             const auto d = static_cast<std::int16_t>(u - v);
-            return static_cast<std::int16_t>(d < 0 ? -d : d) <= tolerance;
+            return static_cast<int>(static_cast<std::int16_t>(d < 0 ? -d : d) <= tolerance);
         };
-        const bool explained = near(a, x) | near(a, y) | near(b, x) | near(b, y);
+        // Bitwise, so the loop stays free of branches.
+        const int explained = near(a, x) | near(a, y) | near(b, x) | near(b, y);
         counts[p] = static_cast<std::int16_t>(counts[p] + ((x != 0) & !explained));
     }
 }

@@ -17,48 +17,11 @@ namespace parentmatch {
 
 namespace {
 
-// Writes `path` through a temporary beside it, renamed into place once whole.
-bool writeWhole(const std::string& path, const std::function<void(std::ostream&)>& write) {
-    const std::string temporary = path + ".part";
-    {
-        std::ofstream out(temporary, std::ios::out | std::ios::trunc);
-        if (!out) return false;
-        write(out);
-        out.flush();
-        if (!out) {
-            out.close();
-            std::remove(temporary.c_str());
-            return false;
-        }
-    }
-    std::error_code error;
-    std::filesystem::rename(temporary, path, error);
-    if (error) std::remove(temporary.c_str());
-    return !error;
-}
-
 std::string threshold(double value) {
     if (value == std::numeric_limits<double>::infinity()) return "none (never met)";
     char text[32];
     std::snprintf(text, sizeof text, "%.3f", value);
     return text;
-}
-
-void writeSummary(std::ostream& err, const AssignmentSummary& s) {
-    const AssignmentThresholds& t = s.thresholds;
-    char share[32];
-    std::snprintf(share, sizeof share, "%.3f", s.unsampledShare);
-    err << "parentmatch: assignment: " << s.assigned << " assigned, " << s.ambiguous
-        << " ambiguous, " << s.damOnly << " dam-only, " << s.sireOnly << " sire-only, "
-        << s.unassigned << " unassigned\n"
-        << "parentmatch: assignment: estimated share of sons with a parent not sampled: " << share
-        << '\n'
-        << "parentmatch: assignment: thresholds: score >= " << threshold(t.minScore)
-        << ", delta >= " << threshold(t.minDelta)
-        << ", lone parent score >= " << threshold(t.minSingleScore)
-        << ", mismatches <= " << t.maxMismatches << ", loci compared >= " << t.minLociCompared
-        << '\n'
-        << "parentmatch: assignment: " << s.method << '\n';
 }
 
 }  // namespace
@@ -98,35 +61,38 @@ bool wantsAssignment(const RunSettings& settings) {
     return settings.pedigreeFile.has_value() || settings.pairsFile.has_value();
 }
 
-bool writeAssignmentOutputs(const RunSettings& settings, const CheckedTables& tables,
-                            const RunParameters& parameters, Console console) {
-    Dataset data;
-    Assignment assignment;
-    try {
-        data = datasetFromLegacyTables(tables.parents(), tables.sons(), parameters.motherIdLimit);
-        AssignmentParameters wanted;
-        wanted.tolerance = parameters.radius;
-        wanted.errorRate = settings.errorRate;
-        wanted.maxMismatches = settings.maxMismatches;
-        wanted.threads = settings.threads;
-        assignment = assignParents(data, wanted);
-    } catch (const Error& error) {
-        console.err << "parentmatch: cannot assign parents: " << error.what() << '\n';
-        return false;
-    }
-    const std::pair<const std::optional<std::string>*,
-                    void (*)(std::ostream&, const Dataset&, const Assignment&)>
-        files[] = {{&settings.pedigreeFile, writePedigreeTable},
-                   {&settings.pairsFile, writePairsTable}};
-    for (const auto& [path, writer] : files) {
-        if (!*path) continue;
-        if (!writeWhole(**path, [&](std::ostream& out) { writer(out, data, assignment); })) {
-            console.err << "parentmatch: cannot write " << **path << '\n';
-            return false;
-        }
-    }
-    writeSummary(console.err, assignment.summary);
-    return true;
+AssignmentParameters assignmentParameters(const RunSettings& settings,
+                                          const RunParameters& parameters) {
+    AssignmentParameters wanted;
+    wanted.tolerance = parameters.radius;
+    wanted.errorRate = settings.errorRate;
+    wanted.maxMismatches = settings.maxMismatches;
+    wanted.threads = settings.threads;
+    return wanted;
+}
+
+void writeAssignmentOutputs(OutputSet& outputs, const RunSettings& settings, const Dataset& data,
+                            const Assignment& assignment) {
+    if (settings.pedigreeFile)
+        writePedigreeTable(outputs.open(*settings.pedigreeFile), data, assignment);
+    if (settings.pairsFile) writePairsTable(outputs.open(*settings.pairsFile), data, assignment);
+}
+
+void writeAssignmentSummary(std::ostream& err, const AssignmentSummary& s) {
+    const AssignmentThresholds& t = s.thresholds;
+    char share[32];
+    std::snprintf(share, sizeof share, "%.3f", s.unsampledShare);
+    err << "parentmatch: assignment: " << s.assigned << " assigned, " << s.ambiguous
+        << " ambiguous, " << s.damOnly << " dam-only, " << s.sireOnly << " sire-only, "
+        << s.unassigned << " unassigned\n"
+        << "parentmatch: assignment: estimated share of sons with a parent not sampled: " << share
+        << '\n'
+        << "parentmatch: assignment: thresholds: score >= " << threshold(t.minScore)
+        << ", delta >= " << threshold(t.minDelta)
+        << ", lone parent score >= " << threshold(t.minSingleScore)
+        << ", mismatches <= " << t.maxMismatches << ", loci compared >= " << t.minLociCompared
+        << '\n'
+        << "parentmatch: assignment: " << s.method << '\n';
 }
 
 }  // namespace parentmatch

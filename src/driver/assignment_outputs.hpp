@@ -4,6 +4,7 @@
 #include <parentmatch/parentmatch.hpp>
 #include <string>
 
+#include "driver/output_set.hpp"
 #include "driver/run_driver.hpp"
 
 namespace parentmatch {
@@ -14,11 +15,16 @@ bool wantsAssignment(const RunSettings& settings);
 // tables, one of the reports or the other file; nothing when none is.
 std::optional<std::string> assignmentFileClash(const RunSettings& settings);
 
-// Decides the parents of every son and writes the pedigree and pairs files
-// that `settings` name, with a summary on `console.err`. False, after saying
-// why on `console.err`, when the tables cannot be analysed or a file cannot be
-// written.
-bool writeAssignmentOutputs(const RunSettings& settings, const CheckedTables& tables,
-                            const RunParameters& parameters, Console console);
+// The decision's parameters from the command line and the run.
+AssignmentParameters assignmentParameters(const RunSettings& settings,
+                                          const RunParameters& parameters);
+
+// Writes the pedigree and pairs files that `settings` name into `outputs`.
+void writeAssignmentOutputs(OutputSet& outputs, const RunSettings& settings, const Dataset& data,
+                            const Assignment& assignment);
+
+// The thresholds, counts per status and the estimated share of sons with a
+// parent not sampled, for the console.
+void writeAssignmentSummary(std::ostream& err, const AssignmentSummary& summary);
 
 }  // namespace parentmatch

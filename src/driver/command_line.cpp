@@ -19,10 +19,14 @@ enum class Option {
     Threads,
     Progress,
     NoProgress,
+    Markers,
+    Summary,
+    Report,
     Pedigree,
     Pairs,
     ErrorRate,
     MaxMismatches,
+    Sweep,
     Help,
     Version
 };
@@ -40,10 +44,14 @@ constexpr KnownOption knownOptions[] = {
     {'j', "threads", Option::Threads, true},
     {'\0', "progress", Option::Progress, false},
     {'\0', "no-progress", Option::NoProgress, false},
+    {'\0', "markers", Option::Markers, true},
+    {'\0', "summary", Option::Summary, true},
+    {'\0', "report", Option::Report, true},
     {'\0', "pedigree", Option::Pedigree, true},
     {'\0', "pairs", Option::Pairs, true},
     {'\0', "error-rate", Option::ErrorRate, true},
     {'\0', "max-mismatches", Option::MaxMismatches, true},
+    {'\0', "sweep", Option::Sweep, true},
     {'h', "help", Option::Help, false},
     {'V', "version", Option::Version, false},
 };
@@ -126,6 +134,19 @@ struct WrittenOption {
     std::optional<std::string_view> value;
 };
 
+// A sweep runs the whole decision once per radius: at most 101 of them.
+constexpr std::int64_t maxSweepRadii = 101;
+
+// "A..B" with whole numbers 0 <= A <= B and at most maxSweepRadii radii.
+std::optional<RadiusRange> radiusRange(std::string_view text) {
+    const std::size_t dots = text.find("..");
+    if (dots == std::string_view::npos) return std::nullopt;
+    const auto first = wholeNumber(text.substr(0, dots), 0, int32Max);
+    const auto last = wholeNumber(text.substr(dots + 2), 0, int32Max);
+    if (!first || !last || *first > *last || *last - *first >= maxSweepRadii) return std::nullopt;
+    return RadiusRange{static_cast<std::int32_t>(*first), static_cast<std::int32_t>(*last)};
+}
+
 // Reads the option at `arguments[i]`, and its value from the next argument
 // when it takes one that is not joined to it (then `i` moves past it).
 // Returns what is wrong instead when it cannot be read.
@@ -192,6 +213,15 @@ std::optional<std::string> applyOption(const WrittenOption& option, CommandLine&
         case Option::NoProgress:
             line.settings.progress = ProgressMode::Never;
             break;
+        case Option::Markers:
+            line.settings.statistics.markers = std::string(*option.value);
+            break;
+        case Option::Summary:
+            line.settings.statistics.summary = std::string(*option.value);
+            break;
+        case Option::Report:
+            line.settings.statistics.report = std::string(*option.value);
+            break;
         case Option::Pedigree:
         case Option::Pairs:
             if (option.value->empty()) {
@@ -215,6 +245,15 @@ std::optional<std::string> applyOption(const WrittenOption& option, CommandLine&
                                     "a whole number from 0 to 2147483647");
             }
             line.settings.maxMismatches = static_cast<std::int32_t>(*most);
+            break;
+        }
+        case Option::Sweep: {
+            const auto range = radiusRange(*option.value);
+            if (!range) {
+                return invalidValue(*option.value, option.written,
+                                    "two radii A..B with 0 <= A <= B <= A + 100");
+            }
+            line.settings.statistics.sweep = *range;
             break;
         }
         case Option::Help:
@@ -265,10 +304,14 @@ std::string usageText() {
            "Options:\n"
            "  -r, --radius N       use the radius N and do not ask for it\n"
            "  -C, --directory DIR  change to DIR first, then read and write the files there\n"
-           "  -j, --threads N      search with N threads (default: one per hardware thread)\n"
+           "  -j, --threads N      search with N threads (default: one per available core)\n"
            "      --progress       show the progress of the search on standard error\n"
            "      --no-progress    do not show it (default: shown on a terminal once the\n"
            "                       search has taken a second)\n"
+           "      --markers FILE   write per-locus marker statistics (heterozygosity, PIC,\n"
+           "                       null alleles, exclusion probabilities) to FILE\n"
+           "      --summary FILE   write a JSON summary of the run to FILE\n"
+           "      --report FILE    write a self-contained HTML report with plots to FILE\n"
            "      --pedigree FILE  also decide the parents of every son and write the\n"
            "                       pedigree, one row per son, to FILE (tab-separated)\n"
            "      --pairs FILE     also write the best-ranked pairs of every son to FILE\n"
@@ -277,6 +320,9 @@ std::string usageText() {
            "      --max-mismatches K  assign no pair or parent with more than K\n"
            "                       mismatching loci (default: a sixth of the loci, at\n"
            "                       least 2)\n"
+           "      --sweep A..B     also decide at each radius from A to B and show the shares\n"
+           "                       of offspring assigned, ambiguous and unassigned in the\n"
+           "                       summary and the report\n"
            "  -h, --help           show this help and exit\n"
            "  -V, --version        show the version and exit\n"
            "\n"

@@ -16,6 +16,8 @@
 #include "driver/output_set.hpp"
 #include "driver/reading_warnings.hpp"
 #include "input/genotype_table.hpp"
+#include "model/legacy_dataset.hpp"
+#include "reports/run_overview.hpp"
 
 namespace parentmatch {
 
@@ -43,18 +45,55 @@ std::pair<AnalysisInput, std::vector<SonRecord>> analyse(const RunParameters& pa
     return {std::move(input), std::move(records)};
 }
 
-// The reports, as one set: all are replaced, or none. Returns those that
-// could not be written.
-std::vector<OutputFailure> writeReports(const AnalysisInput& input,
-                                        const std::vector<SonRecord>& sons,
-                                        const RunParameters& parameters, PendingFiles& pending) {
-    OutputSet reports(pending);
-    writeParentReport(reports.open("Parent.out"), input, sons, parameters);
+// Writes the three reports into `outputs`, the set that every output file of
+// the run belongs to.
+void writeReports(OutputSet& outputs, const AnalysisInput& input,
+                  const std::vector<SonRecord>& sons, const RunParameters& parameters) {
+    writeParentReport(outputs.open("Parent.out"), input, sons, parameters);
 
-    const std::vector<Family> families = assembleFamilies(input, sons, parameters);
-    std::ostream& familyTable = reports.open("Fam.out");
-    writeFamilyReport(familyTable, reports.open("Famgenotypes.out"), input, families, parameters);
-    return reports.commit();
+    std::ostream& familyTable = outputs.open("Fam.out");
+    writeFamilyReportFromSearch(familyTable, outputs.open("Famgenotypes.out"), input, sons,
+                                parameters);
+}
+
+// Adds the outputs beyond the three reports to `outputs`, all from one
+// decision: the pedigree and pairs, the statistics, summary and report. Sets
+// `summary` when the decision is to be summed up on the console. False after
+// saying why the tables cannot be analysed.
+bool writeDataSetOutputs(OutputSet& outputs, const RunSettings& settings,
+                         const AnalysisInput& input, const RunParameters& parameters,
+                         Console console, std::optional<AssignmentSummary>& summary) {
+    const bool decide = wantsAssignment(settings) || settings.statistics.wantDecision();
+    if (!decide && !settings.statistics.any()) return true;
+    const AssignmentParameters wanted = assignmentParameters(settings, parameters);
+    std::optional<Dataset> dataset;
+    std::optional<Assignment> assignment;
+    std::vector<SweepPoint> sweep;
+    try {
+        dataset = datasetFromLegacyTables(input.tables.parents(), input.tables.sons(),
+                                          parameters.motherIdLimit);
+        if (decide) assignment = assignParents(*dataset, wanted);
+        if (const auto& radii = settings.statistics.sweep) {
+            sweep = sweepDecisions(*dataset, wanted, radii->first, radii->last);
+        }
+    } catch (const Error& error) {
+        console.err << "parentmatch: cannot assign parents: " << error.what() << '\n';
+        return false;
+    }
+    if (wantsAssignment(settings)) {
+        writeAssignmentOutputs(outputs, settings, *dataset, *assignment);
+        summary = assignment->summary;
+    }
+    if (!settings.statistics.any()) return true;
+    StatisticsRun run;
+    run.radius = parameters.radius;
+    run.threads = parameters.threads;
+    run.parentsFile = "parents.PAR";
+    run.offspringFile = "sons.PRO";
+    if (assignment) run.decision = StatisticsRun::Decision{&*assignment, wanted};
+    run.sweep = std::move(sweep);
+    writeStatisticsOutputs(outputs, settings.statistics, *dataset, run);
+    return true;
 }
 
 }  // namespace
@@ -98,6 +137,16 @@ int runDriver(const RunSettings& settings, Console console, PendingFiles& pendin
         console.err << "parentmatch: " << *clash << '\n';
         return 1;
     }
+    if (settings.statistics.any()) {
+        std::vector<NamedOutput> others;
+        if (settings.pedigreeFile) others.push_back({"--pedigree", *settings.pedigreeFile});
+        if (settings.pairsFile) others.push_back({"--pairs", *settings.pairsFile});
+        if (const auto problem =
+                statisticsOutputsProblem(settings.statistics, "parents.PAR", "sons.PRO", others)) {
+            console.err << "parentmatch: " << *problem << '\n';
+            return 1;
+        }
+    }
     RunParameters parameters;
     parameters.threads = settings.threads;
     parameters.radius = settings.radius;
@@ -115,8 +164,16 @@ int runDriver(const RunSettings& settings, Console console, PendingFiles& pendin
         return 1;
     }
 
-    const std::vector<OutputFailure> failures =
-        writeReports(analysis->first, analysis->second, parameters, pending);
+    // All outputs of the run are one set: every one is replaced, or none.
+    OutputSet outputs(pending);
+    writeReports(outputs, analysis->first, analysis->second, parameters);
+    std::optional<AssignmentSummary> assignmentSummary;
+    if (!writeDataSetOutputs(outputs, settings, analysis->first, parameters, console,
+                             assignmentSummary)) {
+        console.out.flush();
+        return 1;
+    }
+    const std::vector<OutputFailure> failures = outputs.commit();
     for (const OutputFailure& failure : failures) {
         console.out << "can not write " << failure.name << " output file\n";
     }
@@ -128,11 +185,7 @@ int runDriver(const RunSettings& settings, Console console, PendingFiles& pendin
         console.err.flush();
         return 1;
     }
-    if (wantsAssignment(settings) &&
-        !writeAssignmentOutputs(settings, analysis->first.tables, parameters, console)) {
-        console.out.flush();
-        return 1;
-    }
+    if (assignmentSummary) writeAssignmentSummary(console.err, *assignmentSummary);
     console.out << "\nDONE\n";
     console.out.flush();
     // A closing word that never reached the user is no complete run.

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "driver/progress_display.hpp"
+#include "driver/statistics_outputs.hpp"
 
 namespace parentmatch {
 
@@ -28,9 +29,11 @@ struct RunSettings {
     // Prompt for the radius and read it from `console.in` unless it is given.
     bool radiusGiven = false;
     std::int32_t radius = 0;
-    unsigned threads = 0;  // 0: one per hardware thread
+    unsigned threads = 0;  // 0: one per available core
     // A progress line on `console.err` during the search.
     ProgressMode progress = ProgressMode::Never;
+    // Marker statistics, summary and report, when asked for.
+    StatisticsOutputs statistics;
     // One decision per son, written when a file is named.
     std::optional<std::string> pedigreeFile;
     std::optional<std::string> pairsFile;

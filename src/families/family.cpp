@@ -152,6 +152,34 @@ std::vector<std::int32_t> parentSpreads(const CheckedTables& tables) {
     return spreads;
 }
 
+std::vector<Family> familiesOf(const AnalysisInput& input, const SonRecord& son,
+                               const std::vector<std::int32_t>& spreads,
+                               const RunParameters& parameters) {
+    std::vector<Family> families;
+    if (candidatePairs(son) == 0) return families;
+    const SonCandidates candidates = sonCandidates(input, son, spreads, parameters);
+    forEachCompatiblePair(candidates, input.tables.locusCount(), [&](std::size_t m, std::size_t f) {
+        families.push_back({son.son, candidates.mothers[m], candidates.fathers[f]});
+    });
+    return families;
+}
+
+bool hasFamily(const AnalysisInput& input, const SonRecord& son,
+               const std::vector<std::int32_t>& spreads, const RunParameters& parameters) {
+    if (candidatePairs(son) == 0) return false;
+    const SonCandidates candidates = sonCandidates(input, son, spreads, parameters);
+    for (std::size_t m = 0; m < candidates.mothers.size(); ++m) {
+        for (std::size_t f = 0; f < candidates.fathers.size(); ++f) {
+            if (candidates.mothers[m] != candidates.fathers[f] &&
+                passesEveryLocus(candidates.motherFits, m, candidates.fatherFits, f,
+                                 input.tables.locusCount())) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
 std::vector<Family> assembleFamilies(const AnalysisInput& input, const std::vector<SonRecord>& sons,
                                      const RunParameters& parameters) {
     const std::vector<std::int32_t> spreads = parentSpreads(input.tables);

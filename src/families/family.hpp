@@ -15,4 +15,14 @@ std::vector<std::uint32_t> rankCandidates(const std::vector<Candidate>& included
                                           const std::vector<Candidate>& semiIncluded,
                                           const std::vector<std::int32_t>& spreads);
 
+// The families of one son in the order of the reports: his ranked mothers
+// outer, his ranked fathers inner; `spreads` as parentSpreads gives them.
+std::vector<Family> familiesOf(const AnalysisInput& input, const SonRecord& son,
+                               const std::vector<std::int32_t>& spreads,
+                               const RunParameters& parameters);
+
+// Whether the son has a family at all; stops at the first.
+bool hasFamily(const AnalysisInput& input, const SonRecord& son,
+               const std::vector<std::int32_t>& spreads, const RunParameters& parameters);
+
 }  // namespace parentmatch

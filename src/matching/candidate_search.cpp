@@ -7,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include "base/available_cores.hpp"
 #include "input/checked_tables.hpp"
 #include "matching/genotype.hpp"
 #include "matching/parent_panel.hpp"
@@ -44,9 +45,13 @@ std::vector<std::uint32_t> parentsTriedAs(const AnalysisInput& input, Sex role) 
 }
 
 Candidates candidatesTriedAs(const AnalysisInput& input, Sex role, bool usePanel,
-                             std::int32_t missing) {
+                             const RunParameters& parameters) {
     Candidates candidates{parentsTriedAs(input, role), {}};
-    if (usePanel) candidates.panel = makeParentPanel(input.tables, candidates.rows, missing);
+    if (!usePanel) return candidates;
+    candidates.panel = makeParentPanel(input.tables, candidates.rows, parameters.missingValueCode);
+    if (slicedScreenPays(candidates.panel, parameters.radius)) {
+        candidates.panel.sliced = makeSlicedScreen(candidates.panel, parameters.radius);
+    }
     return candidates;
 }
 
@@ -101,7 +106,7 @@ void searchInParallel(std::size_t blocks, unsigned threads, std::size_t matchRoo
         scratch.matches.resize(matchRoom);
         return scratch;
     };
-    if (threads == 0) threads = std::max(1u, std::thread::hardware_concurrency());
+    if (threads == 0) threads = availableCores();
     const std::size_t workers = std::min<std::size_t>(threads, blocks);
     if (workers <= 1) {
         SearchScratch scratch = makeScratch();
@@ -143,9 +148,8 @@ std::vector<SonRecord> findCandidateParents(const AnalysisInput& input,
     requireConsistent(input);
     // A negative radius lets no parent pass: every son keeps empty lists.
     const bool usePanel = parameters.radius >= 0;
-    const std::int32_t missing = parameters.missingValueCode;
-    const Candidates mothers = candidatesTriedAs(input, Sex::Female, usePanel, missing);
-    const Candidates fathers = candidatesTriedAs(input, Sex::Male, usePanel, missing);
+    const Candidates mothers = candidatesTriedAs(input, Sex::Female, usePanel, parameters);
+    const Candidates fathers = candidatesTriedAs(input, Sex::Male, usePanel, parameters);
 
     const std::size_t sonCount = input.tables.sons().rowCount();
     std::vector<SonRecord> records(sonCount);

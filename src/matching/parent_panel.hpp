@@ -16,6 +16,46 @@ namespace parentmatch {
 // records keep their loci as read and the tests use the exact distance.
 inline constexpr std::size_t panelBlock = 32;
 
+// 256 bits, one per parent: the unit the bit-sliced screen works on.
+struct alignas(32) SliceWord {
+    std::uint64_t lane[4];
+};
+inline constexpr std::size_t sliceParents = 256;
+
+// The screen for small radii, built for one radius R: at every locus, for
+// every allele value within R of a parent's allele, and for every t in
+// 0..R, one bit per parent telling whether the parent holds an allele within
+// t of that value (a parent with a missing allele there: always). Any other
+// value is more than R from every parent allele: its row, the locus's first,
+// has only the parents missing that locus. A son's distance at a locus is
+// then read off the two rows of his alleles, for 256 parents at a time.
+struct SlicedScreen {
+    std::int32_t radius = -1;  // -1: not built
+    std::size_t words = 0;     // SliceWords per plane: parents / 256, rounded up
+    // Per locus (panel order): its first row; the values of its other rows,
+    // sorted, are values[valueStart[j] ..valueStart[j + 1]), row firstRow[j] + 1 + i.
+    std::vector<std::uint32_t> firstRow;
+    std::vector<std::uint32_t> valueStart;
+    std::vector<std::int32_t> values;
+    // Per locus, where the values span little: the row of value lookupBase[j] + i
+    // at lookup[lookupStart[j] + i], for i below lookupSize[j].
+    std::vector<std::int64_t> lookupBase;
+    std::vector<std::uint32_t> lookupStart;
+    std::vector<std::uint32_t> lookupSize;
+    std::vector<std::uint32_t> lookup;
+    // [(row * words + word) * (radius + 1) + t]
+    std::vector<SliceWord> bits;
+    // Per word, ones for the places past the last parent.
+    std::vector<SliceWord> padding;
+};
+
+// One parent's locus, in panel order; `counts` is false for a missing allele.
+struct ParentLocus {
+    std::int32_t first = 0;
+    std::int32_t second = 0;
+    bool counts = false;
+};
+
 struct ParentPanel {
     std::size_t parents = 0;
     std::size_t loci = 0;
@@ -37,6 +77,9 @@ struct ParentPanel {
     std::vector<std::int16_t> compactFirst;
     std::vector<std::int16_t> compactSecond;
     std::vector<std::uint16_t> compactCounts;
+    // [parent * loci + position in `order`]
+    std::vector<ParentLocus> byParent;
+    SlicedScreen sliced;
 };
 
 // Alleles up to this size either way, over up to `narrowLocusLimit` loci, are
@@ -49,6 +92,23 @@ inline constexpr std::int32_t compactAlleleLimit = std::int32_t{1} << 14;
 ParentPanel makeParentPanel(const CheckedTables& tables, std::span<const std::uint32_t> parents,
                             std::int32_t missing);
 
+// The bit-sliced screen answers up to this radius. It is chosen for panels
+// of at least slicedParentsMinimum parents, and over more than
+// slicedManyLoci loci only where alleles are often close (SNPs), and while
+// its tables take at most 4 x the panel's alleles + 16 MiB: the
+// micro-benchmark BM_PanelScreen measured where it pays.
+inline constexpr std::int32_t slicedRadiusLimit = 15;
+inline constexpr std::size_t slicedParentsMinimum = 64;
+inline constexpr std::size_t slicedManyLoci = 64;
+inline constexpr double slicedClosenessMinimum = 0.5;
+
+// Whether the bit-sliced screen is worth building for this panel and radius.
+bool slicedScreenPays(const ParentPanel& panel, std::int32_t radius);
+
+// The bit-sliced screen of the panel for `radius`, 0 to slicedRadiusLimit.
+// Stored in panel.sliced, findPanelMatches uses it at that radius.
+SlicedScreen makeSlicedScreen(const ParentPanel& panel, std::int32_t radius);
+
 // A son's loci without a missing allele, in the panel's order: every other
 // locus adds nothing to any distance.
 struct PanelSon {
@@ -57,6 +117,9 @@ struct PanelSon {
     std::vector<std::int32_t> second;
     std::vector<std::int16_t> compactFirst;  // filled when son and panel are compact
     std::vector<std::int16_t> compactSecond;
+    // With a sliced screen: per locus, the offsets in its bits of the rows of
+    // the two alleles.
+    std::vector<std::size_t> sliceRows;
     bool narrow = true;
     bool compact = true;
 };

@@ -1,9 +1,19 @@
+#include <algorithm>
+#include <atomic>
 #include <charconv>
 #include <cstdint>
+#include <exception>
+#include <memory>
 #include <parentmatch/parentmatch.hpp>
+#include <span>
+#include <streambuf>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <vector>
 
+#include "base/available_cores.hpp"
+#include "families/family.hpp"
 #include "input/checked_tables.hpp"
 #include "reports/text_writer.hpp"
 
@@ -72,20 +82,10 @@ std::size_t countFamilySons(const std::vector<Family>& families) {
     return sons;
 }
 
-}  // namespace
-
-void writeFamilyReport(std::ostream& familyStream, std::ostream& genotypeStream,
-                       const AnalysisInput& input, const std::vector<Family>& families,
-                       const RunParameters& parameters) {
-    requireConsistent(input);
-    TextWriter table(familyStream);
-    TextWriter genotypes(genotypeStream);
-    const CheckedTables& tables = input.tables;
-
-    const std::size_t sonCount = countFamilySons(families);
+void writeHeader(TextWriter& table, std::size_t sonCount, std::int32_t radius) {
     if (sonCount != 0) {
-        table << static_cast<std::int32_t>(sonCount)
-              << " sons with assigned family (R =" << parameters.radius << "):" << '\n';
+        table << static_cast<std::int32_t>(sonCount) << " sons with assigned family (R =" << radius
+              << "):" << '\n';
     } else {
         table << "0"
               << " No sons with assigned family!" << '\n';
@@ -95,40 +95,209 @@ void writeFamilyReport(std::ostream& familyStream, std::ostream& genotypeStream,
           << "MOTHER\t"
           << "FATHER" << '\n'
           << separatorLine << '\n';
+}
 
-    const std::string offspringRule = std::string(17 + 10 * tables.locusCount(), '_');
+// Writes one son's families, all of the same son, in both files; what is
+// written depends on that son alone.
+class SonFamilyWriter {
+  public:
+    explicit SonFamilyWriter(const AnalysisInput& input)
+        : input_(input),
+          offspringRule_(17 + 10 * input.tables.locusCount(), '_'),
+          motherEntries_("Mother ", input),
+          fatherEntries_("Father ", input) {}
 
-    bool anySon = false;
-    std::uint32_t previousSon = 0;
-    EntryCache motherEntries("Mother ", input);
-    EntryCache fatherEntries("Father ", input);
-    for (const Family& family : families) {
-        const std::string& label = input.sonLabels[family.son];
-        const bool newSon = !anySon || family.son != previousSon;
-        if (newSon) {
-            if (family.son > 0) table << '\n';
-            anySon = true;
-            previousSon = family.son;
-            genotypes << "\nOFFSPRING ";
-            genotypes.leftAligned(label, 4);
-            genotypes << '\t';
-            writeAlleles(genotypes, tables.sonAlleles(family.son));
-            genotypes << '\n' << offspringRule << '\n';
+    void write(TextWriter& table, TextWriter& genotypes, std::span<const Family> families) {
+        if (families.empty()) return;
+        const CheckedTables& tables = input_.tables;
+        const std::uint32_t son = families.front().son;
+        const std::string& label = input_.sonLabels[son];
+        if (son > 0) table << '\n';
+        genotypes << "\nOFFSPRING ";
+        genotypes.leftAligned(label, 4);
+        genotypes << '\t';
+        writeAlleles(genotypes, tables.sonAlleles(son));
+        genotypes << '\n' << offspringRule_ << '\n';
+        table << label;
+        for (const Family& family : families) {
+            if (tables.sons().rowHasMissingValue(family.son) ||
+                tables.parents().rowHasMissingValue(family.mother) ||
+                tables.parents().rowHasMissingValue(family.father)) {
+                table << '*';
+            }
+            table << "\t\t" << input_.parentLabels[family.mother] << "\t\t"
+                  << input_.parentLabels[family.father] << '\n';
+            genotypes << motherEntries_.entry(family.mother) << fatherEntries_.entry(family.father)
+                      << '\n';
         }
-        if (newSon) table << label;
-        if (tables.sons().rowHasMissingValue(family.son) ||
-            tables.parents().rowHasMissingValue(family.mother) ||
-            tables.parents().rowHasMissingValue(family.father)) {
-            table << '*';
-        }
-        table << "\t\t" << input.parentLabels[family.mother] << "\t\t"
-              << input.parentLabels[family.father] << '\n';
+    }
 
-        genotypes << motherEntries.entry(family.mother) << fatherEntries.entry(family.father)
-                  << '\n';
+  private:
+    const AnalysisInput& input_;
+    std::string offspringRule_;
+    EntryCache motherEntries_;
+    EntryCache fatherEntries_;
+};
+
+// Runs task(i) for every i below `tasks` on up to `threads` threads; the
+// first failure stops the others and is rethrown.
+template <class Task>
+void inParallel(std::size_t tasks, unsigned threads, const Task& task) {
+    const std::size_t workers = std::min<std::size_t>(threads, tasks);
+    if (workers <= 1) {
+        for (std::size_t i = 0; i < tasks; ++i) task(i);
+        return;
+    }
+    std::atomic<std::size_t> next{0};
+    std::atomic<bool> failed{false};
+    std::exception_ptr failure;
+    const auto work = [&] {
+        try {
+            for (std::size_t i = next++; i < tasks && !failed; i = next++) task(i);
+        } catch (...) {
+            if (!failed.exchange(true)) failure = std::current_exception();
+        }
+    };
+    std::vector<std::thread> pool;
+    pool.reserve(workers - 1);
+    for (std::size_t t = 1; t < workers; ++t) {
+        try {
+            pool.emplace_back(work);
+        } catch (const std::system_error&) {
+            break;  // The threads started so far, and this one, share the work.
+        }
+    }
+    work();
+    for (std::thread& thread : pool) thread.join();
+    if (failure) std::rethrow_exception(failure);
+}
+
+// Collects what a block writes, keeping its room from block to block.
+class BlockBuffer : public std::streambuf {
+  public:
+    std::string text;
+
+  protected:
+    std::streamsize xsputn(const char* data, std::streamsize n) override {
+        text.append(data, static_cast<std::size_t>(n));
+        return n;
+    }
+    int_type overflow(int_type c) override {
+        if (!traits_type::eq_int_type(c, traits_type::eof())) {
+            text.push_back(traits_type::to_char_type(c));
+        }
+        return traits_type::not_eof(c);
+    }
+};
+
+// One formatting slot: both files' text of one block and the parents' entries
+// formatted so far, reused round after round.
+struct BlockText {
+    explicit BlockText(const AnalysisInput& input) : writer(input) {}
+    SonFamilyWriter writer;
+    BlockBuffer tableBuffer;
+    BlockBuffer genotypeBuffer;
+    std::ostream tableStream{&tableBuffer};
+    std::ostream genotypeStream{&genotypeBuffer};
+    TextWriter table{tableStream};
+    TextWriter genotypes{genotypeStream};
+};
+
+// Blocks of consecutive sons, each of at most 64 sons and, unless it is one
+// son, at most 2^16 candidate pairs: what one thread formats at a time.
+std::vector<std::size_t> sonBlockStarts(const std::vector<SonRecord>& sons) {
+    constexpr std::size_t sonsPerBlock = 64;
+    constexpr std::size_t pairsPerBlock = std::size_t{1} << 16;
+    std::vector<std::size_t> starts;
+    std::size_t pairs = 0;
+    for (std::size_t s = 0; s < sons.size(); ++s) {
+        const std::size_t sonPairs =
+            (sons[s].mothersIncluded.size() + sons[s].mothersSemiIncluded.size()) *
+            (sons[s].fathersIncluded.size() + sons[s].fathersSemiIncluded.size());
+        if (starts.empty() || s - starts.back() == sonsPerBlock ||
+            pairs + sonPairs > pairsPerBlock) {
+            starts.push_back(s);
+            pairs = 0;
+        }
+        pairs += sonPairs;
+    }
+    starts.push_back(sons.size());
+    return starts;
+}
+
+}  // namespace
+
+void writeFamilyReport(std::ostream& familyStream, std::ostream& genotypeStream,
+                       const AnalysisInput& input, const std::vector<Family>& families,
+                       const RunParameters& parameters) {
+    requireConsistent(input);
+    TextWriter table(familyStream);
+    TextWriter genotypes(genotypeStream);
+    writeHeader(table, countFamilySons(families), parameters.radius);
+    SonFamilyWriter writer(input);
+    for (std::size_t f = 0; f < families.size();) {
+        std::size_t end = f + 1;
+        while (end < families.size() && families[end].son == families[f].son) ++end;
+        writer.write(table, genotypes, std::span<const Family>(families).subspan(f, end - f));
+        f = end;
     }
     table.flush();
     genotypes.flush();
+}
+
+void writeFamilyReportFromSearch(std::ostream& familyStream, std::ostream& genotypeStream,
+                                 const AnalysisInput& input, const std::vector<SonRecord>& sons,
+                                 const RunParameters& parameters) {
+    requireConsistent(input);
+    const unsigned threads = parameters.threads == 0 ? availableCores() : parameters.threads;
+    const std::vector<std::int32_t> spreads = parentSpreads(input.tables);
+    const std::vector<std::size_t> starts = sonBlockStarts(sons);
+    const std::size_t blocks = starts.size() - 1;
+
+    // The header counts the sons with a family: a first pass that stops at
+    // each son's first family.
+    std::vector<std::size_t> withFamily(blocks, 0);
+    inParallel(blocks, threads, [&](std::size_t b) {
+        for (std::size_t s = starts[b]; s < starts[b + 1]; ++s) {
+            if (hasFamily(input, sons[s], spreads, parameters)) ++withFamily[b];
+        }
+    });
+    std::size_t sonCount = 0;
+    for (const std::size_t count : withFamily) sonCount += count;
+    {
+        TextWriter table(familyStream);
+        writeHeader(table, sonCount, parameters.radius);
+    }
+
+    // Then rounds of two blocks per thread, each formatted into its own
+    // buffers and written in son order.
+    const std::size_t round = std::min(2 * static_cast<std::size_t>(threads), blocks);
+    std::vector<std::unique_ptr<BlockText>> texts;
+    for (std::size_t i = 0; i < round; ++i) texts.push_back(std::make_unique<BlockText>(input));
+    for (std::size_t first = 0; first < blocks; first += round) {
+        const std::size_t count = std::min(round, blocks - first);
+        inParallel(count, threads, [&](std::size_t i) {
+            const std::size_t b = first + i;
+            BlockText& text = *texts[i];
+            for (std::size_t s = starts[b]; s < starts[b + 1]; ++s) {
+                text.writer.write(text.table, text.genotypes,
+                                  familiesOf(input, sons[s], spreads, parameters));
+            }
+            text.table.flush();
+            text.genotypes.flush();
+        });
+        for (std::size_t i = 0; i < count; ++i) {
+            BlockText& text = *texts[i];
+            familyStream.write(text.tableBuffer.text.data(),
+                               static_cast<std::streamsize>(text.tableBuffer.text.size()));
+            genotypeStream.write(text.genotypeBuffer.text.data(),
+                                 static_cast<std::streamsize>(text.genotypeBuffer.text.size()));
+            text.tableBuffer.text.clear();
+            text.genotypeBuffer.text.clear();
+        }
+    }
+    familyStream.flush();
+    genotypeStream.flush();
 }
 
 }  // namespace parentmatch

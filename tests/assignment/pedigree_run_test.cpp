@@ -82,14 +82,19 @@ TEST(PedigreeRun, EveryShrimpSonGetsHisKnownParentsAtEveryRadius) {
     }
 }
 
-TEST(PedigreeRun, AFileThatCannotBeWrittenFailsTheRun) {
+TEST(PedigreeRun, AFileThatCannotBeWrittenKeepsEveryOutputOut) {
     ScratchDirectory dir;
     copyShrimp(dir);
     const auto run =
         testing::runProgram(testing::parentmatchProgram(),
                             {dir.path(), {"-r", "2", "--pedigree", "missing/ped.tsv"}, ""});
     EXPECT_EQ(1, run.status);
-    EXPECT_NE(std::string::npos, run.err.find("cannot write missing/ped.tsv")) << run.err;
+    EXPECT_NE(std::string::npos, run.out.find("can not write missing/ped.tsv output file\n"))
+        << run.out;
+    EXPECT_EQ(std::string::npos, run.out.find("DONE"));
+    EXPECT_EQ("parentmatch: missing/ped.tsv: No such file or directory\n", run.err);
+    // The pedigree belongs to the same set as the reports: none is written.
+    EXPECT_EQ((std::vector<std::string>{"parents.PAR", "sons.PRO"}), dir.entries());
 }
 
 TEST(PedigreeRun, RefusesToWriteOverATableOrAReport) {

@@ -197,13 +197,48 @@ TEST(AssignmentOptions, GiveTheFilesAndLimits) {
 TEST(UsageText, NamesEveryOptionAndFile) {
     const std::string text = usageText();
     for (const char* word :
-         {"-r, --radius N", "-C, --directory DIR", "-j, --threads N", "--progress", "--no-progress",
-          "--pedigree FILE", "--pairs FILE", "--error-rate E", "--max-mismatches K", "-h, --help",
-          "-V, --version", "parents.PAR", "sons.PRO", "Parent.out", "Fam.out",
-          "Famgenotypes.out"}) {
+         {"-r, --radius N",     "-C, --directory DIR", "-j, --threads N", "--progress",
+          "--no-progress",      "--pedigree FILE",     "--pairs FILE",    "--error-rate E",
+          "--max-mismatches K", "--markers FILE",      "--summary FILE",  "--report FILE",
+          "--sweep A..B",       "-h, --help",          "-V, --version",   "parents.PAR",
+          "sons.PRO",           "Parent.out",          "Fam.out",         "Famgenotypes.out"}) {
         EXPECT_NE(std::string::npos, text.find(word)) << word;
     }
     EXPECT_EQ(0u, text.rfind("Usage: parentmatch [OPTION]...\n", 0));
+}
+
+TEST(StatisticsOptionsParse, TakeAFileNameEach) {
+    const CommandLine line =
+        parseCommandLine({"--markers", "m.tsv", "--summary=s.json", "--report", "-r.html"});
+    ASSERT_EQ(Action::Run, line.action) << line.problem;
+    EXPECT_EQ("m.tsv", line.settings.statistics.markers.value_or(""));
+    EXPECT_EQ("s.json", line.settings.statistics.summary.value_or(""));
+    EXPECT_EQ("-r.html", line.settings.statistics.report.value_or(""));
+    EXPECT_FALSE(parseCommandLine({}).settings.statistics.any());
+    EXPECT_EQ("option '--report' needs a value", parseCommandLine({"--report"}).problem);
+}
+
+TEST(StatisticsOptionsParse, SweepTakesARangeOfRadii) {
+    struct Accepted {
+        const char* value;
+        std::int32_t first, last;
+    };
+    for (const Accepted& c : {Accepted{"0..8", 0, 8}, Accepted{"3..3", 3, 3},
+                              Accepted{"+2..0102", 2, 102}, Accepted{"0..100", 0, 100}}) {
+        const CommandLine line = parseCommandLine({"--sweep", c.value});
+        ASSERT_EQ(Action::Run, line.action) << c.value << ": " << line.problem;
+        ASSERT_TRUE(line.settings.statistics.sweep.has_value());
+        EXPECT_EQ(c.first, line.settings.statistics.sweep->first) << c.value;
+        EXPECT_EQ(c.last, line.settings.statistics.sweep->last) << c.value;
+    }
+    for (const char* value :
+         {"8..0", "0..101", "-1..2", "1..", "..2", "1-4", "a..b", "1..2..3", "", "4"}) {
+        const CommandLine line = parseCommandLine({"--sweep", value});
+        EXPECT_EQ(Action::Reject, line.action) << value;
+        EXPECT_EQ("invalid value '" + std::string(value) +
+                      "' for option '--sweep' (two radii A..B with 0 <= A <= B <= A + 100)",
+                  line.problem);
+    }
 }
 
 TEST(VersionText, IsNameAndProjectVersion) {

@@ -1,8 +1,8 @@
 // The prepared, vectorised and parallel search must give exactly what the
 // rules give when followed literally: the reference model measures every son
 // against every parent over all loci and assembles families with plain loops;
-// the program's records, families and report bytes must match it for one and
-// for four threads.
+// the program's records, families and report bytes (also as written straight
+// from the records) must match it for one and for four threads.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "matching/parent_panel.hpp"
 #include "simulator.hpp"
 #include "support/program_run.hpp"
 #include "support/reference_model.hpp"
@@ -64,6 +65,9 @@ struct Scenario {
     std::vector<std::int32_t> radii;
     // Added to every allele size: 30000 leaves 16 bits, 2000000 leaves 2^20.
     std::int32_t alleleOffset = 0;
+    // The search is to choose the bit-sliced screen for both sexes at
+    // every radius up to this one (-1: not asked).
+    std::int32_t slicedUpTo = -1;
 };
 
 void PrintTo(const Scenario& s, std::ostream* out) { *out << s.name; }
@@ -178,6 +182,22 @@ bench::SimulationSettings simulated(std::uint64_t seed, int mothers, int fathers
     return s;
 }
 
+bench::SimulationSettings snps(bench::SimulationSettings settings) {
+    settings.snps = true;
+    return settings;
+}
+
+// Whether the search chooses the bit-sliced screen for the parents tried in
+// one role.
+bool slicedScreenChosen(const AnalysisInput& input, Sex role, std::int32_t radius) {
+    std::vector<std::uint32_t> rows;
+    for (std::size_t p = 0; p < input.parentRoles.size(); ++p) {
+        const Sex sex = input.parentRoles[p];
+        if (sex == role || sex == Sex::Unknown) rows.push_back(static_cast<std::uint32_t>(p));
+    }
+    return slicedScreenPays(makeParentPanel(input.tables, rows, missingCode), radius);
+}
+
 class FastSearch : public ::testing::TestWithParam<Scenario> {};
 
 TEST_P(FastSearch, GivesTheRecordsFamiliesAndReportsOfTheLiteralRules) {
@@ -185,6 +205,10 @@ TEST_P(FastSearch, GivesTheRecordsFamiliesAndReportsOfTheLiteralRules) {
     const TablesText text = scenarioTables(scenario);
     const AnalysisInput input = inputOf(text.parents, text.sons);
     for (const std::int32_t radius : scenario.radii) {
+        if (radius >= 0 && radius <= scenario.slicedUpTo) {
+            ASSERT_TRUE(slicedScreenChosen(input, Sex::Female, radius)) << radius;
+            ASSERT_TRUE(slicedScreenChosen(input, Sex::Male, radius)) << radius;
+        }
         const std::vector<SonRecord> expectedSons = model::search(input, radius, missingCode);
         const std::vector<Family> expectedFamilies =
             model::families(input, expectedSons, radius, missingCode);
@@ -204,6 +228,12 @@ TEST_P(FastSearch, GivesTheRecordsFamiliesAndReportsOfTheLiteralRules) {
             EXPECT_EQ(expectedReports.parents, reports.parents);
             EXPECT_EQ(expectedReports.families, reports.families);
             EXPECT_EQ(expectedReports.genotypes, reports.genotypes);
+            // Straight from the records, block by block on the threads.
+            std::ostringstream familyTable;
+            std::ostringstream genotypes;
+            writeFamilyReportFromSearch(familyTable, genotypes, input, records, parameters);
+            EXPECT_EQ(expectedReports.families, familyTable.str());
+            EXPECT_EQ(expectedReports.genotypes, genotypes.str());
         }
     }
 }
@@ -231,7 +261,26 @@ INSTANTIATE_TEST_SUITE_P(
                  usualRadii},
         Scenario{"ValuesNearTheLimits", simulated(15, 21, 27, 60, 5, 0.05, 0.02), true, true,
                  extremeRadii},
-        Scenario{"OneLocus", simulated(16, 20, 20, 60, 1, 0.05, 0.02), true, false, extremeRadii}),
+        Scenario{"OneLocus", simulated(16, 20, 20, 60, 1, 0.05, 0.02), true, false, extremeRadii},
+        // Enough parents for the bit-sliced screen, which the search then chooses.
+        Scenario{"SlicedScreen", simulated(22, 290, 330, 60, 8, 0.03, 0.02), false, false,
+                 usualRadii, 0, 8},
+        Scenario{"SlicedScreenWithExtremes",
+                 simulated(23, 90, 100, 25, 6, 0.05, 0.02),
+                 true,
+                 true,
+                 {0, 2, 8, -1},
+                 0,
+                 8},
+        Scenario{"SlicedScreenOverSnps",
+                 snps(simulated(24, 70, 75, 12, 70, 0.02, 0.01)),
+                 false,
+                 false,
+                 {0, 1, 2},
+                 0,
+                 2},
+        Scenario{"SlicedScreenBeyondSixteenBits", simulated(25, 200, 200, 40, 7, 0.05, 0.03), false,
+                 false, usualRadii, 2000000, 8}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The whole program, on its default number of threads, writes the model's bytes.

@@ -1,0 +1,160 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/program_run.hpp"
+
+namespace parentmatch::testing {
+namespace {
+
+namespace fs = std::filesystem;
+using Args = std::vector<std::string>;
+
+const std::string done = "\nDONE\n";
+const fs::path exampleTables = fs::path(PARENTMATCH_EXAMPLES) / "penaeus_monodon";
+const fs::path exampleReports = fs::path(PARENTMATCH_TEST_DATA) / "penaeus_monodon_radius2";
+const char* const reportNames[] = {"Parent.out", "Fam.out", "Famgenotypes.out"};
+
+ProgramResult runWith(const ScratchDirectory& directory, Args arguments) {
+    ProgramRun request;
+    request.workingDirectory = directory.path();
+    request.arguments = std::move(arguments);
+    request.input = "2\n";
+    return runProgram(parentmatchProgram(), request);
+}
+
+void copyExample(const ScratchDirectory& directory) {
+    for (const char* name : {"parents.PAR", "sons.PRO"}) {
+        directory.write(name, readFile(exampleTables / name));
+    }
+}
+
+std::vector<std::string> withTablesAndReports(std::vector<std::string> names) {
+    for (const char* name :
+         {"parents.PAR", "sons.PRO", "Parent.out", "Fam.out", "Famgenotypes.out"}) {
+        names.emplace_back(name);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::size_t lineCount(const std::string& text) {
+    return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+}
+
+TEST(StatisticsOptions, WriteTheirFilesBesideUnchangedReports) {
+    const ScratchDirectory directory;
+    copyExample(directory);
+    const ProgramResult result =
+        runWith(directory, {"-r", "2", "--markers", "markers.tsv", "--summary=summary.json",
+                            "--report", "report.html"});
+    EXPECT_EQ(0, result.status);
+    EXPECT_EQ(done, result.out);
+    EXPECT_EQ("", result.err);
+    EXPECT_EQ(withTablesAndReports({"markers.tsv", "report.html", "summary.json"}),
+              directory.entries());
+    for (const char* name : reportNames) {
+        EXPECT_EQ(readFile(exampleReports / name), directory.read(name)) << name;
+    }
+    const std::string markers = directory.read("markers.tsv");
+    EXPECT_EQ(0u, markers.rfind("locus\ttyped\talleles\tHo\tHe\tPIC\tnull_freq\t", 0));
+    EXPECT_EQ(9u, lineCount(markers));  // header, 7 loci, combined
+    EXPECT_NE(std::string::npos, markers.find("\nL6\t23\t10\t"));
+    EXPECT_NE(std::string::npos, directory.read("summary.json").find("\"assignment_power\": 0.99"));
+    EXPECT_NE(std::string::npos, directory.read("report.html").find("</html>"));
+}
+
+TEST(StatisticsOptions, MarkersAloneAfterThePrompt) {
+    const ScratchDirectory directory;
+    copyExample(directory);
+    const ProgramResult result = runWith(directory, {"--markers", "m.tsv"});
+    EXPECT_EQ(0, result.status);
+    EXPECT_EQ("Input the radius value (0, 2, 4, 6,8 ...): " + done, result.out);
+    EXPECT_EQ(withTablesAndReports({"m.tsv"}), directory.entries());
+}
+
+// The summary and the report show the run's decision, and the sweep when
+// asked for; the marker table then has mismatch rates.
+TEST(StatisticsOptions, SummaryAndReportShowTheDecisionAndTheSweep) {
+    const ScratchDirectory directory;
+    copyExample(directory);
+    const ProgramResult result =
+        runWith(directory, {"-r", "2", "--markers", "m.tsv", "--summary", "s.json", "--report",
+                            "r.html", "--sweep", "1..3"});
+    EXPECT_EQ(0, result.status) << result.err;
+    EXPECT_EQ(done, result.out);
+    const std::string summary = directory.read("s.json");
+    EXPECT_NE(std::string::npos, summary.find("\"decision\": {")) << summary;
+    EXPECT_NE(std::string::npos, summary.find("\"assigned\": 59")) << summary;
+    for (const char* radius : {"{\"radius\": 1,", "{\"radius\": 2,", "{\"radius\": 3,"}) {
+        EXPECT_NE(std::string::npos, summary.find(radius)) << radius;
+    }
+    EXPECT_EQ(std::string::npos, summary.find("{\"radius\": 4,"));
+    const std::string report = directory.read("r.html");
+    EXPECT_NE(std::string::npos, report.find("Radius sweep"));
+    EXPECT_NE(std::string::npos, report.find("Best and second-best pair score"));
+    // Son 15 mismatches his mother at L6 within 2 bp: 1 of the 49 trios typed there.
+    EXPECT_NE(std::string::npos, directory.read("m.tsv").find("\t0.7943\t0.0204\n"));
+}
+
+struct RejectedNames {
+    const char* name;
+    Args arguments;
+    std::string err;
+};
+
+void PrintTo(const RejectedNames& c, std::ostream* out) { *out << c.name; }
+
+class StatisticsNames : public ::testing::TestWithParam<RejectedNames> {};
+
+// Checked before the prompt, so nothing is read or written.
+TEST_P(StatisticsNames, AreRejectedBeforeTheRun) {
+    const RejectedNames& c = GetParam();
+    const ScratchDirectory directory;
+    copyExample(directory);
+    const ProgramResult result = runWith(directory, c.arguments);
+    EXPECT_EQ(1, result.status);
+    EXPECT_EQ("", result.out);
+    EXPECT_EQ("parentmatch: " + c.err + "\n", result.err);
+    EXPECT_EQ((std::vector<std::string>{"parents.PAR", "sons.PRO"}), directory.entries());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, StatisticsNames,
+    ::testing::Values(
+        RejectedNames{"OverAnInput",
+                      {"--markers", "./sons.PRO"},
+                      "--markers names an input file; choose another name"},
+        RejectedNames{"OverAReport",
+                      {"--report", "Fam.out"},
+                      "--report names a file the run writes itself (Fam.out); choose another name"},
+        RejectedNames{"TwiceTheSameFile",
+                      {"--markers", "out", "--summary", "./out"},
+                      "--summary and --markers name the same file"},
+        RejectedNames{"Empty", {"--summary="}, "--summary needs a file name"},
+        RejectedNames{"OverThePedigree",
+                      {"--pedigree", "p.tsv", "--summary", "p.tsv"},
+                      "--summary and --pedigree name the same file"},
+        RejectedNames{"SweepWithNothingToShowIt",
+                      {"--sweep", "0..4", "--markers", "m.tsv"},
+                      "--sweep needs --summary or --report to show it"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The files are one set with the reports: when one cannot be written, none
+// is replaced and no temporary is left.
+TEST(StatisticsOptions, AFileThatCannotBeWrittenLeavesNoneOfTheSet) {
+    const ScratchDirectory directory;
+    copyExample(directory);
+    const ProgramResult result = runWith(
+        directory, {"-r", "2", "--markers", "markers.tsv", "--report", "missing/report.html"});
+    EXPECT_EQ(1, result.status);
+    EXPECT_EQ("can not write missing/report.html output file\n", result.out);
+    EXPECT_EQ((std::vector<std::string>{"parents.PAR", "sons.PRO"}), directory.entries());
+}
+
+}  // namespace
+}  // namespace parentmatch::testing

@@ -1,0 +1,191 @@
+// Both screens of the panel against the plain distance: each must report, in
+// panel order, exactly the parents whose smaller distance sum is within the
+// radius, for every radius the bit-sliced screen answers, and the panel's
+// distance of each must be the plain one.
+#include "matching/parent_panel.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <limits>
+#include <numeric>
+#include <parentmatch/parentmatch.hpp>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "matching/genotype.hpp"
+
+namespace parentmatch {
+namespace {
+
+constexpr std::int32_t missing = -99;
+constexpr std::int32_t int32Max = std::numeric_limits<std::int32_t>::max();
+
+// How the alleles of a case are drawn.
+enum class Alleles { microsatellites, snps, wide };
+
+struct PanelCase {
+    const char* name;
+    std::size_t parents;
+    std::size_t sons;
+    std::size_t loci;
+    Alleles alleles;
+    int missingPercent;
+};
+
+void PrintTo(const PanelCase& c, std::ostream* out) { *out << c.name; }
+
+// Two alleles per locus.
+std::vector<std::int32_t> drawAlleles(std::mt19937& random, const PanelCase& c) {
+    std::uniform_int_distribution<int> percent(0, 99);
+    std::vector<std::int32_t> alleles;
+    for (std::size_t k = 0; k < c.loci; ++k) {
+        if (percent(random) < c.missingPercent) {
+            alleles.insert(alleles.end(), {missing, missing});
+            continue;
+        }
+        const auto base = static_cast<std::int32_t>(100 + 7 * k);
+        const auto draw = [&]() -> std::int32_t {
+            switch (c.alleles) {
+                case Alleles::snps:
+                    return 1 + percent(random) % 2;
+                case Alleles::wide: {
+                    // Near the top of the 32-bit range, and far apart.
+                    static constexpr std::int32_t extremes[] = {int32Max, int32Max - 3, 1 << 20, 3};
+                    if (percent(random) < 30) return extremes[percent(random) % 4];
+                    return base + percent(random) * 50000;
+                }
+                case Alleles::microsatellites:
+                    break;
+            }
+            return base + (percent(random) % 12) * (1 + static_cast<int>(k % 3));
+        };
+        alleles.push_back(draw());
+        alleles.push_back(draw());
+    }
+    return alleles;
+}
+
+std::string rowText(const std::vector<std::int32_t>& alleles, const char* end) {
+    std::string text;
+    for (const std::int32_t allele : alleles) text += std::to_string(allele) + ' ';
+    return text + end;
+}
+
+// Parents (as fathers) and sons of the case; half the sons copy a parent
+// with a few alleles a step off, so that some parents stay within every radius.
+CheckedTables caseTables(const PanelCase& c, std::uint32_t seed) {
+    std::mt19937 random(seed);
+    std::vector<std::vector<std::int32_t>> parents;
+    std::string parentsText;
+    for (std::size_t p = 0; p < c.parents; ++p) {
+        parents.push_back(drawAlleles(random, c));
+        parentsText += rowText(parents.back(), (std::to_string(2000 + p) + '\n').c_str());
+    }
+    std::string sonsText;
+    for (std::size_t s = 0; s < c.sons; ++s) {
+        std::vector<std::int32_t> son = drawAlleles(random, c);
+        if (s % 2 == 0) {
+            son = parents[random() % parents.size()];
+            for (std::size_t a = 0; a < son.size(); a += 2) {
+                if (son[a] != missing && random() % 4 == 0 && son[a] < int32Max) ++son[a];
+            }
+        }
+        sonsText += rowText(son, "\n");
+    }
+    const RunParameters parameters;
+    return checkTables(parseGenotypeTable(parentsText, "parents.PAR", parameters),
+                       parseGenotypeTable(sonsText, "sons.PRO", parameters));
+}
+
+std::vector<std::uint32_t> allParents(const CheckedTables& tables) {
+    std::vector<std::uint32_t> rows(tables.parents().rowCount());
+    std::iota(rows.begin(), rows.end(), std::uint32_t{0});
+    return rows;
+}
+
+// The parents within the radius by the plain distance, in panel order.
+std::vector<std::size_t> plainMatches(const CheckedTables& tables, std::size_t son,
+                                      std::int32_t radius) {
+    std::vector<std::size_t> result;
+    for (std::size_t p = 0; p < tables.parents().rowCount(); ++p) {
+        const GenotypeDistance distance =
+            genotypeDistance(tables.sonAlleles(son), tables.parentAlleles(p), missing);
+        if (distance.smaller <= radius) result.push_back(p);
+    }
+    return result;
+}
+
+std::vector<std::size_t> screened(const ParentPanel& panel, const PanelSon& son,
+                                  std::int32_t radius) {
+    std::vector<std::size_t> matches(panel.parents);
+    matches.resize(findPanelMatches(panel, son, radius, matches.data()));
+    return matches;
+}
+
+class PanelScreens : public ::testing::TestWithParam<PanelCase> {};
+
+TEST_P(PanelScreens, ReportExactlyTheParentsWithinTheRadius) {
+    const PanelCase& c = GetParam();
+    const CheckedTables tables = caseTables(c, static_cast<std::uint32_t>(c.parents * 31 + c.loci));
+    const ParentPanel blocks = makeParentPanel(tables, allParents(tables), missing);
+    for (std::int32_t radius = 0; radius <= slicedRadiusLimit; ++radius) {
+        ParentPanel sliced = blocks;
+        sliced.sliced = makeSlicedScreen(blocks, radius);
+        for (std::size_t s = 0; s < tables.sons().rowCount(); ++s) {
+            SCOPED_TRACE("radius " + std::to_string(radius) + ", son " + std::to_string(s));
+            const std::vector<std::size_t> expected = plainMatches(tables, s, radius);
+            PanelSon prepared;
+            preparePanelSon(blocks, tables.sonAlleles(s), missing, prepared);
+            ASSERT_EQ(expected, screened(blocks, prepared, radius));
+            preparePanelSon(sliced, tables.sonAlleles(s), missing, prepared);
+            ASSERT_EQ(expected, screened(sliced, prepared, radius));
+            for (const std::size_t p : expected) {
+                ASSERT_EQ(genotypeDistance(tables.sonAlleles(s), tables.parentAlleles(p), missing),
+                          panelDistance(sliced, prepared, p));
+            }
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Panels, PanelScreens,
+    ::testing::Values(
+        // Fewer parents than one word, one word and a bit, many words.
+        PanelCase{"FewerParentsThanAWord", 70, 40, 6, Alleles::microsatellites, 5},
+        PanelCase{"PaddedLastWord", 300, 40, 8, Alleles::microsatellites, 3},
+        PanelCase{"MoreParentsThanAChunk", 8400, 6, 4, Alleles::microsatellites, 2},
+        PanelCase{"ManyMissingLoci", 260, 40, 5, Alleles::microsatellites, 40},
+        PanelCase{"Snps", 300, 30, 90, Alleles::snps, 2},
+        // Values far apart (rows found by search) and at the 32-bit limit.
+        PanelCase{"WideAlleles", 280, 40, 5, Alleles::wide, 5}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(SlicedScreenChoice, PaysForSmallRadiiManyParentsAndCloseAlleles) {
+    struct Choice {
+        PanelCase shape;
+        std::int32_t radius;
+        bool pays;
+    };
+    const Choice choices[] = {
+        {{"", 300, 1, 12, Alleles::microsatellites, 1}, 2, true},
+        {{"", 300, 1, 12, Alleles::microsatellites, 1}, slicedRadiusLimit, true},
+        {{"", 300, 1, 12, Alleles::microsatellites, 1}, slicedRadiusLimit + 1, false},
+        {{"", 300, 1, 12, Alleles::microsatellites, 1}, -1, false},
+        {{"", 40, 1, 12, Alleles::microsatellites, 1}, 2, false},
+        // Many loci: blocks stop sooner where alleles are seldom close.
+        {{"", 300, 1, 200, Alleles::microsatellites, 1}, 2, false},
+        {{"", 300, 1, 200, Alleles::snps, 1}, 2, true},
+    };
+    for (const Choice& choice : choices) {
+        const CheckedTables tables = caseTables(choice.shape, 7);
+        const ParentPanel panel = makeParentPanel(tables, allParents(tables), missing);
+        EXPECT_EQ(choice.pays, slicedScreenPays(panel, choice.radius))
+            << choice.shape.parents << " parents, " << choice.shape.loci << " loci, radius "
+            << choice.radius;
+    }
+}
+
+}  // namespace
+}  // namespace parentmatch

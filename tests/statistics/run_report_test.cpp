@@ -1,0 +1,229 @@
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <cstdint>
+#include <parentmatch/parentmatch.hpp>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "reports/run_overview.hpp"
+#include "reports/svg_plot.hpp"
+
+namespace parentmatch {
+namespace {
+
+// What is wrong with `xml` as well-formed XML (elements, attributes, text and
+// entities; no prolog, comments or CDATA), or empty when nothing is.
+std::string xmlProblem(std::string_view xml) {
+    std::vector<std::string> open;
+    std::size_t i = 0;
+    const auto nameAt = [&xml](std::size_t& at) {
+        const std::size_t start = at;
+        while (at < xml.size() && (std::isalnum(static_cast<unsigned char>(xml[at])) ||
+                                   xml[at] == '-' || xml[at] == ':' || xml[at] == '_')) {
+            ++at;
+        }
+        return std::string(xml.substr(start, at - start));
+    };
+    const auto entityAt = [&xml](std::size_t at) {
+        const std::size_t end = xml.find(';', at);
+        if (end == std::string_view::npos || end - at > 8) return false;
+        const std::string_view entity = xml.substr(at + 1, end - at - 1);
+        if (entity == "amp" || entity == "lt" || entity == "gt" || entity == "quot" ||
+            entity == "apos") {
+            return true;
+        }
+        if (entity.size() < 2 || entity[0] != '#') return false;
+        for (const char c : entity.substr(1)) {
+            if (!std::isdigit(static_cast<unsigned char>(c))) return false;
+        }
+        return true;
+    };
+    bool rootClosed = false;
+    while (i < xml.size()) {
+        if (xml[i] == '&' && !entityAt(i)) return "bad entity at " + std::to_string(i);
+        if (xml[i] == '>') return "stray '>' at " + std::to_string(i);
+        if (xml[i] != '<') {
+            if (open.empty() && !std::isspace(static_cast<unsigned char>(xml[i]))) {
+                return "text outside the root at " + std::to_string(i);
+            }
+            ++i;
+            continue;
+        }
+        ++i;
+        const bool closing = i < xml.size() && xml[i] == '/';
+        if (closing) ++i;
+        const std::string name = nameAt(i);
+        if (name.empty()) return "bad tag name at " + std::to_string(i);
+        if (closing) {
+            if (open.empty() || open.back() != name) return "unmatched </" + name + ">";
+            open.pop_back();
+            if (i >= xml.size() || xml[i] != '>') return "bad end tag " + name;
+            ++i;
+            rootClosed = open.empty();
+            continue;
+        }
+        if (rootClosed) return "second root element " + name;
+        while (true) {
+            while (i < xml.size() && std::isspace(static_cast<unsigned char>(xml[i]))) ++i;
+            if (i >= xml.size()) return "unterminated tag " + name;
+            if (xml[i] == '>') {
+                open.push_back(name);
+                ++i;
+                break;
+            }
+            if (xml.substr(i, 2) == "/>") {
+                i += 2;
+                rootClosed = open.empty();
+                break;
+            }
+            if (nameAt(i).empty()) return "bad attribute in " + name;
+            if (i >= xml.size() || xml[i] != '=') return "attribute without value in " + name;
+            ++i;
+            if (i >= xml.size() || (xml[i] != '"' && xml[i] != '\'')) {
+                return "unquoted attribute in " + name;
+            }
+            const char quote = xml[i++];
+            while (i < xml.size() && xml[i] != quote) {
+                if (xml[i] == '<') return "'<' in an attribute of " + name;
+                if (xml[i] == '&' && !entityAt(i)) return "bad entity in " + name;
+                ++i;
+            }
+            if (i >= xml.size()) return "unterminated attribute in " + name;
+            ++i;
+        }
+    }
+    if (!open.empty()) return "unclosed <" + open.back() + ">";
+    return rootClosed ? "" : "no element";
+}
+
+TEST(XmlCheckerTest, TellsWellFormedFromBroken) {
+    EXPECT_EQ("",
+              xmlProblem("<svg a=\"1\"><g><rect x='2'/></g><text>a &amp; b &#9650;</text></svg>"));
+    for (const char* broken : {"<svg><g></svg>", "<svg a=1/>", "<svg>a & b</svg>", "<svg a=\"<\"/>",
+                               "<svg>", "<svg/><svg/>", "<svg></g>"}) {
+        EXPECT_NE("", xmlProblem(broken)) << broken;
+    }
+}
+
+std::vector<std::string> svgElements(const std::string& page) {
+    std::vector<std::string> found;
+    std::size_t at = 0;
+    while ((at = page.find("<svg", at)) != std::string::npos) {
+        const std::size_t end = page.find("</svg>", at);
+        if (end == std::string::npos) {
+            found.push_back(page.substr(at));
+            break;
+        }
+        found.push_back(page.substr(at, end + 6 - at));
+        at = end + 6;
+    }
+    return found;
+}
+
+// A run with everything: statistics, a decision (hand-made), a sweep, and
+// names that need escaping.
+RunOverview fullOverview() {
+    const Dataset dataset = makeDataset(
+        {"A<1>", "B&2"}, makeGenotypeMatrix(2, {100, 102, 200, 204, 102, 104, 202, 202}),
+        {"dam \"one\"", "sire"}, {Sex::Female, Sex::Male},
+        makeGenotypeMatrix(2, {100, 104, 200, 202, 102, 102, 204, 202}), {"o1", "o2"});
+    RunOverview overview = overviewOfDataset(dataset);
+    overview.version = "1.0.0";
+    overview.radius = 2;
+    overview.inputs = {{"dir/\"quoted\"\\name\n.PAR", "parents", 2}, {"sons.PRO", "offspring", 2}};
+    std::vector<OffspringAssignment> assignments(2);
+    assignments[0].status = AssignmentStatus::Assigned;
+    assignments[0].best = PairScore{0, 1, -1.5, 0, 0, 2};
+    assignments[0].second = PairScore{0, noParent, -6.0, 1, 0, 2};
+    assignments[1].status = AssignmentStatus::DamOnly;
+    assignments[1].best = PairScore{0, 1, -4.0, 1, 2, 2};
+    overview.mismatchRates = locusMismatchRates(dataset, assignments, 2);
+    DecisionOverview decision;
+    decision.errorRate = 0.01;
+    decision.thresholds = {{"delta", 2.5}, {"score", -3.0}};
+    decision.thresholdsChosen = "from the second-best scores <test>";
+    decision.statusCounts = countStatuses(assignments);
+    decision.unsampledShare = 0.5;
+    collectScores(assignments, decision);
+    decision.scoreThreshold = -3.0;
+    overview.decision = decision;
+    overview.sweep = {{0, {1, 0, 1, 0, 0}}, {2, {2, 0, 0, 0, 0}}, {4, {1, 1, 0, 0, 0}}};
+    return overview;
+}
+
+TEST(HtmlReportTest, EveryPlotIsWellFormedSvgAndTextIsEscaped) {
+    std::ostringstream out;
+    writeHtmlReport(out, fullOverview());
+    const std::string page = out.str();
+    const std::vector<std::string> plots = svgElements(page);
+    // Heterozygosity, scores, status counts, mismatch rates, the sweep and two
+    // allele plots.
+    EXPECT_EQ(7u, plots.size());
+    for (const std::string& plot : plots) EXPECT_EQ("", xmlProblem(plot)) << plot;
+    EXPECT_NE(std::string::npos, page.find("A&lt;1&gt;"));
+    EXPECT_NE(std::string::npos, page.find("&lt;test&gt;"));
+    EXPECT_EQ(std::string::npos, page.find("A<1>"));
+    EXPECT_EQ(std::string::npos, page.find("<script"));
+    EXPECT_EQ(std::string::npos, page.find("http://www.w3.org/1999"));
+    EXPECT_NE(std::string::npos, page.find("threshold"));
+}
+
+TEST(HtmlReportTest, WithoutADecisionShowsStatisticsOnly) {
+    RunOverview overview = fullOverview();
+    overview.decision.reset();
+    overview.sweep.clear();
+    overview.mismatchRates.assign(overview.markers.size(), std::nullopt);
+    std::ostringstream out;
+    writeHtmlReport(out, overview);
+    const std::vector<std::string> plots = svgElements(out.str());
+    EXPECT_EQ(3u, plots.size());  // heterozygosity and two allele plots
+    for (const std::string& plot : plots) EXPECT_EQ("", xmlProblem(plot));
+    EXPECT_NE(std::string::npos, out.str().find("not run"));
+}
+
+TEST(SvgPlotTest, EmptyAndDegenerateDataStillGiveWellFormedPlots) {
+    const PlotFrame frame{"p", "t & <u>", "x (bp)", "y"};
+    std::ostringstream out;
+    writeHistogram(out, frame, {}, 10, std::nullopt);
+    writeHistogram(out, frame, {{"one value", {3, 3, 3}}}, 10, PlotMarker{3, "here"});
+    writeBarChart(out, frame, {}, {});
+    writeBarChart(out, frame, {"a"}, {{"zero", {0}}});
+    writeSizeHistogram(out, frame, {});
+    writeLinePlot(out, frame, {}, {});
+    writeLinePlot(out, frame, {1}, {{"s", {0.5}}, {"t", {0.25}}});
+    const std::vector<std::string> plots = svgElements(out.str());
+    EXPECT_EQ(7u, plots.size());
+    for (const std::string& plot : plots) EXPECT_EQ("", xmlProblem(plot)) << plot;
+    EXPECT_EQ(std::string::npos, out.str().find("nan"));
+    EXPECT_EQ(std::string::npos, out.str().find("inf"));
+}
+
+TEST(RunSummaryTest, WritesTheDecisionTheSweepAndEscapedStrings) {
+    std::ostringstream out;
+    writeRunSummary(out, fullOverview());
+    const std::string json = out.str();
+    EXPECT_NE(std::string::npos, json.find(R"("file": "dir/\"quoted\"\\name\n.PAR")"));
+    EXPECT_NE(std::string::npos, json.find(R"("thresholds": {"delta": 2.5, "score": -3})"));
+    EXPECT_NE(std::string::npos,
+              json.find(R"("counts": {"assigned": 1, "ambiguous": 0, "dam_only": 1, )"
+                        R"("sire_only": 0, "unassigned": 0})"));
+    EXPECT_NE(std::string::npos, json.find(R"("unsampled_parent_share": 0.5)"));
+    EXPECT_NE(std::string::npos, json.find(R"({"radius": 4, "counts": {"assigned": 1)"));
+    EXPECT_NE(std::string::npos, json.find(R"("error_rate": 0.01, "max_mismatches": null)"));
+
+    RunOverview bare = fullOverview();
+    bare.decision.reset();
+    bare.sweep.clear();
+    bare.assignmentPower.reset();
+    std::ostringstream plain;
+    writeRunSummary(plain, bare);
+    EXPECT_NE(std::string::npos, plain.str().find("\"decision\": null"));
+    EXPECT_NE(std::string::npos, plain.str().find("\"assignment_power\": null"));
+    EXPECT_EQ(std::string::npos, plain.str().find("sweep"));
+}
+
+}  // namespace
+}  // namespace parentmatch
