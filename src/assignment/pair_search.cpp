@@ -4,6 +4,7 @@
 #include <cmath>
 #include <functional>
 #include <iterator>
+#include <limits>
 #include <map>
 
 #include "assignment/trio_rule.hpp"
@@ -200,8 +201,9 @@ NearbyAlleles nearbyAlleles(const ScoreModel& model, std::size_t locus, std::int
         --nearby.begin;
     }
     double chance = 0;
-    for (nearby.end = nearby.begin; nearby.end < alleles.size() &&
-                                    alleleDistance(alleles[nearby.end].first, allele) <= model.tolerance;
+    for (nearby.end = nearby.begin;
+         nearby.end < alleles.size() &&
+         alleleDistance(alleles[nearby.end].first, allele) <= model.tolerance;
          ++nearby.end) {
         chance += sizingWeight(model, alleleDistance(alleles[nearby.end].first, allele)) *
                   alleles[nearby.end].second;
@@ -238,6 +240,7 @@ std::size_t prepareOffspring(const ScoreModel& model, std::span<const std::int32
                              SearchWorkspace& w) {
     w.loci.clear();
     w.effects.clear();
+    w.roughExponents = {0, 0};
     w.lociTyped.clear();
     w.first.clear();
     w.second.clear();
@@ -278,11 +281,27 @@ std::size_t prepareOffspring(const ScoreModel& model, std::span<const std::int32
                          &AlleleEffect::deviationFirst);
         addNearbyEffects(model, l, b, nearSecond, o.errorSecond, effects,
                          &AlleleEffect::chanceSecond, &AlleleEffect::deviationSecond);
+        // Bounds of the rough factor (the sum of two halves) at this locus,
+        // or 1 where a parent is untyped, as powers of two.
+        double least = 1;
+        double most = 1;
+        bool finite = true;
+        const auto bound = [&](double half) {
+            finite = finite && std::isfinite(half);
+            least = std::min(least, 2 * half);
+            most = std::max(most, 2 * half);
+        };
+        bound(far.single);
         for (const NearbyAlleles* near : {&nearFirst, &nearSecond}) {
             for (std::size_t x = near->begin; x < near->end; ++x) {
                 effects[x].single = singleHalf(o, effects[x]);
+                bound(effects[x].single);
             }
         }
+        const bool normal = finite && least >= std::numeric_limits<double>::min() &&
+                            most <= std::numeric_limits<double>::max();
+        w.roughExponents.first += normal ? std::ilogb(least) : -1000;
+        w.roughExponents.second += normal ? std::ilogb(most) + 1 : 1000;
         w.loci.push_back(o);
     }
     return w.loci.size();
@@ -324,68 +343,41 @@ const std::uint32_t* allelesOf(const PairSearch& search, std::size_t parent) {
     return search.alleleIndex.data() + parent * 2 * search.loci;
 }
 
-// A product of so many ratios stays a normal number, so it ranks the
-// candidates as their scores do.
-constexpr std::size_t mostLociRoughlyRanked = 32;
 // Rough products this close to the last one wanted may still tie with it
 // or pass it once scored exactly (their errors are some 1e-14).
 constexpr double roughSlack = 1e-9;
 
 // Every candidate's lone ratio roughly (as the sum of its alleles' halves
-// rather than the exact formula), into w.roughRatios, as two products of
-// alternate loci so that each waits on the other less; 0 where the product
-// is not a normal number.
+// rather than the exact formula), into w.roughRatios; locus by locus, so
+// that the candidates' products do not wait on each other.
 void roughRatios(const PairSearch& search, SearchWorkspace& w) {
     const std::size_t c = w.candidates.size();
-    const std::size_t n = w.loci.size();
-    w.roughRatios.resize(c);
-    w.halves.resize(w.effects.size());
-    for (std::size_t x = 0; x < w.effects.size(); ++x) w.halves[x] = w.effects[x].single;
-    w.locusStarts.resize(n);
-    w.locusAlleles.resize(n);
-    for (std::size_t i = 0; i < n; ++i) {
-        w.locusStarts[i] = w.loci[i].effects;
-        w.locusAlleles[i] = 2 * w.loci[i].locus;
-    }
-    const double* halves = w.halves.data();
-    for (std::size_t k = 0; k < c; ++k) {
-        const std::uint32_t* alleles = allelesOf(search, w.candidates[k]);
-        double even = 1;
-        double odd = 1;
-        std::size_t i = 0;
-        const auto factor = [&](std::size_t at) {
-            const std::uint32_t* pair = alleles + w.locusAlleles[at];
-            if (pair[0] == noAllele) return 1.0;
-            const double* locus = halves + w.locusStarts[at];
-            return locus[pair[0]] + locus[pair[1]];
-        };
-        for (; i + 1 < n; i += 2) {
-            even *= factor(i);
-            odd *= factor(i + 1);
+    w.roughRatios.assign(c, 1);
+    for (const OffspringLocus& o : w.loci) {
+        const AlleleEffect* effects = w.effects.data() + o.effects;
+        for (std::size_t k = 0; k < c; ++k) {
+            const std::uint32_t* alleles = allelesOf(search, w.candidates[k]) + 2 * o.locus;
+            if (alleles[0] == noAllele) continue;
+            w.roughRatios[k] *= effects[alleles[0]].single + effects[alleles[1]].single;
         }
-        if (i < n) even *= factor(i);
-        const double ratio = even * odd;
-        w.roughRatios[k] = std::isnormal(ratio) ? ratio : 0;
     }
 }
 
 // The `wanted`-th largest of the rough ratios that `eligible` lets in (0 when
-// fewer), through a short list kept in order; false when a ratio is 0.
+// fewer), through a short list kept in order.
 template <typename Eligible>
-bool wantedLargest(const SearchWorkspace& w, std::size_t wanted, Eligible eligible,
-                   std::vector<double>& largest, double& result) {
+double wantedLargest(const SearchWorkspace& w, std::size_t wanted, Eligible eligible,
+                     std::vector<double>& largest) {
     largest.clear();
     for (std::size_t k = 0; k < w.candidates.size(); ++k) {
         if (!eligible(w.candidates[k])) continue;
         const double ratio = w.roughRatios[k];
-        if (ratio == 0) return false;
         if (largest.size() == wanted && !(ratio > largest.back())) continue;
         largest.insert(std::upper_bound(largest.begin(), largest.end(), ratio, std::greater<>()),
                        ratio);
         if (largest.size() > wanted) largest.pop_back();
     }
-    result = largest.size() == wanted ? largest.back() : 0;
-    return true;
+    return largest.size() == wanted ? largest.back() : 0;
 }
 
 // The candidates to score exactly, into w.scored: those that may be among
@@ -399,14 +391,15 @@ void chooseScored(const PairSearch& search, SearchWorkspace& w) {
     const auto isSire = [&](std::size_t p) { return bool{search.canBeSire[p]}; };
     double lowestDam = 0;
     double lowestSire = 0;
-    bool rough = w.loci.size() <= mostLociRoughlyRanked && c > wanted;
+    // Every product over some of the loci stays a normal number: then the
+    // rough ratios rank the candidates as their scores do, up to the slack.
+    const bool rough =
+        c > wanted && w.roughExponents.first > -1000 && w.roughExponents.second < 1000;
     if (rough) {
         roughRatios(search, w);
-        rough = wantedLargest(w, wanted, isDam, w.ratioScratch, lowestDam) &&
-                wantedLargest(w, wanted, isSire, w.ratioScratch, lowestSire);
+        lowestDam = wantedLargest(w, wanted, isDam, w.ratioScratch) * (1 - roughSlack);
+        lowestSire = wantedLargest(w, wanted, isSire, w.ratioScratch) * (1 - roughSlack);
     }
-    lowestDam *= 1 - roughSlack;
-    lowestSire *= 1 - roughSlack;
     for (std::size_t k = 0; k < c; ++k) {
         const std::size_t p = w.candidates[k];
         if (!rough || (isDam(p) && w.roughRatios[k] >= lowestDam) ||

@@ -118,9 +118,8 @@ struct SearchWorkspace {
     std::vector<std::uint64_t> screenWords;
     std::vector<std::size_t> candidates;  // parents within the mismatch limit
     std::vector<double> roughRatios;      // per candidate
-    std::vector<double> halves;           // AlleleEffect::single of every effect
-    std::vector<std::size_t> locusStarts;  // per typed locus, its first effect
-    std::vector<std::size_t> locusAlleles;  // per typed locus, its place in a parent's row
+    // Powers of two below and above every rough ratio over any of the loci.
+    std::pair<long, long> roughExponents{0, 0};
     std::vector<double> ratioScratch;
     std::vector<bool> scoring;        // per candidate
     std::vector<std::size_t> scored;  // parents scored exactly
