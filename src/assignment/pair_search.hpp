@@ -121,7 +121,6 @@ struct SearchWorkspace {
     // Powers of two below and above every rough ratio over any of the loci.
     std::pair<long, long> roughExponents{0, 0};
     std::vector<double> ratioScratch;
-    std::vector<bool> scoring;        // per candidate
     std::vector<std::size_t> scored;  // parents scored exactly
     std::vector<PairScore> singles;   // per parent scored
     // Per parent scored, bit i for typed offspring locus i: typed, first
@@ -137,8 +136,9 @@ struct SearchWorkspace {
     std::vector<PairScore> sires;
 };
 
-// Scores one offspring (its 2 x loci alleles): single-parent mismatches of
-// every parent first, then only the pairs of parents that pass.
+// Scores one offspring (its 2 x loci alleles): the parents within the
+// mismatch limit by the screen, their lone ratios roughly, those that may be
+// among the best of their sex exactly, then the pairs of the best.
 OffspringScores scoreOffspring(const PairSearch& search, std::span<const std::int32_t> row,
                                SearchWorkspace& workspace);
 
