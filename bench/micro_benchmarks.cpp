@@ -5,7 +5,9 @@
 #include <numeric>
 #include <ostream>
 #include <parentmatch/parentmatch.hpp>
+#include <sstream>
 #include <streambuf>
+#include <string>
 #include <vector>
 
 #include "assignment/decision.hpp"
@@ -187,6 +189,51 @@ void BM_ReportWriting(benchmark::State& state) {
     state.SetBytesProcessed(bytes);
 }
 BENCHMARK(BM_ReportWriting)->Unit(benchmark::kMillisecond);
+
+// The same simulated offspring as a legacy sons table and as a named file;
+// items are offspring rows.
+struct OffspringTexts {
+    std::string legacy;
+    std::string named;
+};
+
+OffspringTexts simulatedOffspringTexts(int sons) {
+    bench::SimulationSettings settings;
+    settings.seed = 42;
+    settings.sons = sons;
+    settings.loci = 10;
+    settings.missingRate = 0.01;
+    const bench::SimulatedData data = bench::simulate(settings);
+    const RunParameters parameters;
+    const Dataset dataset = datasetFromLegacyTables(
+        parseGenotypeTable(data.parents, "parents.PAR", parameters),
+        parseGenotypeTable(data.sons, "sons.PRO", parameters), parameters.motherIdLimit);
+    std::ostringstream named;
+    writeNamedOffspring(named, dataset);
+    return {data.sons, named.str()};
+}
+
+void BM_LegacyTableReading(benchmark::State& state) {
+    const OffspringTexts texts = simulatedOffspringTexts(static_cast<int>(state.range(0)));
+    const RunParameters parameters;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(parseGenotypeTable(texts.legacy, "sons.PRO", parameters));
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(texts.legacy.size()));
+}
+BENCHMARK(BM_LegacyTableReading)->Arg(20000)->Unit(benchmark::kMillisecond);
+
+void BM_NamedFileReading(benchmark::State& state) {
+    const OffspringTexts texts = simulatedOffspringTexts(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(
+            parseNamedGenotypes(texts.named, "offspring.csv", NamedRole::Offspring, {}));
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(texts.named.size()));
+}
+BENCHMARK(BM_NamedFileReading)->Arg(20000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

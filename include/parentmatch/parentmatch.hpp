@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <iosfwd>
 #include <limits>
 #include <optional>
 #include <ostream>
@@ -160,6 +161,9 @@ struct AssignmentParameters {
 struct AssignmentThresholds {
     double minScore = 0;               // the best pair's score needed for any pair decision
     double minDelta = 0;               // the gap to the second pair needed to assign
+    // What each parent of the best pair must add to the other's lone score to
+    // assign: guards against a true parent paired with a stranger.
+    double minParentEvidence = -std::numeric_limits<double>::infinity();
     double minSingleScore = 0;         // a lone parent's score needed for dam-only or sire-only
     std::int32_t maxMismatches = 0;    // pairs and parents with more are not weighed
     std::int32_t minLociCompared = 0;  // fewer compared loci: not assigned
@@ -419,6 +423,93 @@ void writeFamilyReport(std::ostream& familyTable, std::ostream& genotypes,
 void writeFamilyReportFromSearch(std::ostream& familyTable, std::ostream& genotypes,
                                  const AnalysisInput& input, const std::vector<SonRecord>& sons,
                                  const RunParameters& parameters);
+
+// ---------------------------------------------------------------------------
+// Named input: delimited text with a header row, as a spreadsheet exports it
+
+enum class NamedRole : std::uint8_t { Parents, Offspring };
+
+// The identifier is kept as written, up to this many bytes.
+inline constexpr std::size_t maxNameBytes = 200;
+// The strict reader lists this many problems of a file, then counts the rest.
+inline constexpr std::size_t maxListedProblems = 20;
+
+struct NamedInputOptions {
+    // The cell texts that mean "allele missing" (compared exactly after the
+    // blanks around a cell are dropped); "" is the empty cell.
+    std::vector<std::string> missingCodes = {"", "NA", "0", "-9", "-99", "?"};
+};
+
+// One named file, checked: identifiers (unique, non-empty), the sex of each
+// parent, locus names in column order and the alleles (missingAllele where
+// missing). Built only by parseNamedGenotypes.
+class NamedTable {
+  public:
+    NamedTable() = default;
+
+    const std::string& fileName() const noexcept { return fileName_; }
+    NamedRole role() const noexcept { return role_; }
+    const std::vector<std::string>& locusNames() const noexcept { return locusNames_; }
+    const std::vector<std::string>& names() const noexcept { return names_; }
+    // One per individual for parents; empty for offspring.
+    const std::vector<Sex>& sex() const noexcept { return sex_; }
+    const GenotypeMatrix& genotypes() const noexcept { return genotypes_; }
+    // The 1-based line each individual's row starts on.
+    const std::vector<std::uint64_t>& lines() const noexcept { return lines_; }
+    // The line of the header, and the 1-based column of each locus's first
+    // allele column.
+    std::uint64_t headerLine() const noexcept { return headerLine_; }
+    const std::vector<std::size_t>& locusColumns() const noexcept { return locusColumns_; }
+    // Sizes written with decimals and rounded to whole base pairs.
+    std::size_t roundedSizes() const noexcept { return roundedSizes_; }
+    // What the user should know but need not mend: columns ignored, a sex with
+    // no candidate. One line each, naming the file.
+    const std::vector<std::string>& notes() const noexcept { return notes_; }
+
+    friend NamedTable parseNamedGenotypes(std::string_view content, std::string fileName,
+                                          NamedRole role, const NamedInputOptions& options);
+
+  private:
+    std::string fileName_;
+    NamedRole role_ = NamedRole::Parents;
+    std::vector<std::string> locusNames_;
+    std::vector<std::string> names_;
+    std::vector<Sex> sex_;
+    GenotypeMatrix genotypes_;
+    std::vector<std::uint64_t> lines_;
+    std::uint64_t headerLine_ = 0;
+    std::vector<std::size_t> locusColumns_;
+    std::size_t roundedSizes_ = 0;
+    std::vector<std::string> notes_;
+};
+
+// Reads one named file from memory: a header row (after any "#" comment lines
+// and a UTF-8 byte order mark), then one row per individual; comma, semicolon
+// or tab as detected from the header; cells quoted as in RFC 4180; LF or CR LF
+// line ends. The first column is the identifier; a parents file has a column
+// named "sex"; loci are adjacent column pairs named X_1,X_2 or X.1,X.2 or
+// Xa,Xb or X,X. Throws Error listing every problem found (file, line, column,
+// value and what to do), located at the first.
+NamedTable parseNamedGenotypes(std::string_view content, std::string fileName, NamedRole role,
+                               const NamedInputOptions& options);
+
+// F, M, U; female, male, unknown; dam, sire; hermaphrodite (U). Any case.
+std::optional<Sex> parseSex(std::string_view text);
+
+// The two files as one data set: the offspring's loci matched to the parents'
+// by name and put in the parents' order. Throws Error listing every locus in
+// one file only and every identifier used in both.
+Dataset datasetFromNamedTables(const NamedTable& parents, const NamedTable& offspring);
+
+// The data set as the two named files: identifier, (sex,) then X_1,X_2 per
+// locus, comma-separated, missing alleles as NA, cells quoted where needed.
+void writeNamedParents(std::ostream& out, const Dataset& data);
+void writeNamedOffspring(std::ostream& out, const Dataset& data);
+
+// A data set as the input of the candidate search and its three reports:
+// each parent tried as its sex says and written by its name, each offspring
+// written by its name. Missing alleles are given `parameters.missingValueCode`.
+AnalysisInput analysisInputFromDataset(const Dataset& data, const RunParameters& parameters);
 
 // ---------------------------------------------------------------------------
 // Marker statistics: how informative each locus is, from the candidate parents

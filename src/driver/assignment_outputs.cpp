@@ -10,6 +10,7 @@
 #include <string>
 #include <system_error>
 #include <utility>
+#include <vector>
 
 #include "model/legacy_dataset.hpp"
 
@@ -19,6 +20,7 @@ namespace {
 
 std::string threshold(double value) {
     if (value == std::numeric_limits<double>::infinity()) return "none (never met)";
+    if (value == -std::numeric_limits<double>::infinity()) return "any";
     char text[32];
     std::snprintf(text, sizeof text, "%.3f", value);
     return text;
@@ -40,10 +42,15 @@ std::optional<std::string> assignmentFileClash(const RunSettings& settings) {
     };
     const std::pair<const std::optional<std::string>*, const char*> files[] = {
         {&settings.pedigreeFile, "--pedigree"}, {&settings.pairsFile, "--pairs"}};
+    std::vector<std::string> takenFiles = {"parents.PAR", "sons.PRO", "Parent.out", "Fam.out",
+                                           "Famgenotypes.out"};
+    if (settings.named.namedInput()) {
+        takenFiles.push_back(*settings.named.parentsFile);
+        takenFiles.push_back(*settings.named.offspringFile);
+    }
     for (const auto& [path, option] : files) {
         if (!*path) continue;
-        for (const char* taken :
-             {"parents.PAR", "sons.PRO", "Parent.out", "Fam.out", "Famgenotypes.out"}) {
+        for (const std::string& taken : takenFiles) {
             if (same(**path, taken)) {
                 return std::string(option) + " " + **path + " is " + taken +
                        ", which the run reads or writes; name another file";
@@ -89,6 +96,7 @@ void writeAssignmentSummary(std::ostream& err, const AssignmentSummary& s) {
         << '\n'
         << "parentmatch: assignment: thresholds: score >= " << threshold(t.minScore)
         << ", delta >= " << threshold(t.minDelta)
+        << ", each parent adds >= " << threshold(t.minParentEvidence)
         << ", lone parent score >= " << threshold(t.minSingleScore)
         << ", mismatches <= " << t.maxMismatches << ", loci compared >= " << t.minLociCompared
         << '\n'

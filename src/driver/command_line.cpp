@@ -9,6 +9,8 @@
 #include <system_error>
 #include <utility>
 
+#include "driver/named_inputs.hpp"
+
 namespace parentmatch {
 
 namespace {
@@ -19,6 +21,11 @@ enum class Option {
     Threads,
     Progress,
     NoProgress,
+    Parents,
+    Offspring,
+    Missing,
+    ConvertToNamed,
+    LocusNames,
     Markers,
     Summary,
     Report,
@@ -44,6 +51,11 @@ constexpr KnownOption knownOptions[] = {
     {'j', "threads", Option::Threads, true},
     {'\0', "progress", Option::Progress, false},
     {'\0', "no-progress", Option::NoProgress, false},
+    {'\0', "parents", Option::Parents, true},
+    {'\0', "offspring", Option::Offspring, true},
+    {'\0', "missing", Option::Missing, true},
+    {'\0', "convert-to-named", Option::ConvertToNamed, true},
+    {'\0', "locus-names", Option::LocusNames, true},
     {'\0', "markers", Option::Markers, true},
     {'\0', "summary", Option::Summary, true},
     {'\0', "report", Option::Report, true},
@@ -124,6 +136,35 @@ std::string singleQuoted(std::string_view text) {
 std::string invalidValue(std::string_view value, std::string_view written, std::string_view range) {
     return "invalid value " + singleQuoted(value) + " for option " + singleQuoted(written) + " (" +
            std::string(range) + ")";
+}
+
+// The comma-separated items of a list option, kept as written ("" included).
+std::vector<std::string> listItems(std::string_view list) {
+    std::vector<std::string> items;
+    while (true) {
+        const std::size_t comma = list.find(',');
+        items.emplace_back(list.substr(0, comma));
+        if (comma == std::string_view::npos) return items;
+        list.remove_prefix(comma + 1);
+    }
+}
+
+// The options that only make sense together, checked once all are read.
+std::optional<std::string> namedOptionsProblem(const NamedSettings& named) {
+    if (named.parentsFile.has_value() != named.offspringFile.has_value()) {
+        return named.parentsFile ? "option '--parents' needs '--offspring' as well"
+                                 : "option '--offspring' needs '--parents' as well";
+    }
+    if (named.missingCodes && !named.parentsFile) {
+        return "option '--missing' applies to named input ('--parents' and '--offspring')";
+    }
+    if (named.convertDirectory && named.parentsFile) {
+        return "option '--convert-to-named' cannot be combined with '--parents'";
+    }
+    if (!named.locusNames.empty() && !named.convertDirectory) {
+        return "option '--locus-names' applies to '--convert-to-named'";
+    }
+    return std::nullopt;
 }
 
 // One option as written: which it is, how the user spelled it (for
@@ -213,6 +254,21 @@ std::optional<std::string> applyOption(const WrittenOption& option, CommandLine&
         case Option::NoProgress:
             line.settings.progress = ProgressMode::Never;
             break;
+        case Option::Parents:
+            line.settings.named.parentsFile.emplace(*option.value);
+            break;
+        case Option::Offspring:
+            line.settings.named.offspringFile.emplace(*option.value);
+            break;
+        case Option::Missing:
+            line.settings.named.missingCodes = listItems(*option.value);
+            break;
+        case Option::ConvertToNamed:
+            line.settings.named.convertDirectory.emplace(*option.value);
+            break;
+        case Option::LocusNames:
+            line.settings.named.locusNames = listItems(*option.value);
+            break;
         case Option::Markers:
             line.settings.statistics.markers = std::string(*option.value);
             break;
@@ -287,6 +343,7 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
         // Help and version are acted on where they stand.
         if (line.action != CommandLine::Action::Run) return line;
     }
+    if (const auto problem = namedOptionsProblem(line.settings.named)) return rejected(*problem);
     return line;
 }
 
@@ -323,6 +380,21 @@ std::string usageText() {
            "      --sweep A..B     also decide at each radius from A to B and show the shares\n"
            "                       of offspring assigned, ambiguous and unassigned in the\n"
            "                       summary and the report\n"
+           "\n"
+           "Named input (delimited text with a header row, as a spreadsheet saves it):\n"
+           "      --parents FILE   read the candidate parents from FILE: an identifier\n"
+           "                       column, a sex column (F, M or U) and two columns per\n"
+           "                       locus, such as Lm1_1,Lm1_2\n"
+           "      --offspring FILE read the offspring from FILE (identifier and loci);\n"
+           "                       needed with --parents, and the other way round\n"
+           "      --missing LIST   the cell texts that mean a missing allele, separated by\n"
+           "                       commas (default: empty cell,NA,0,-9,-99,?)\n"
+           "      --convert-to-named DIR\n"
+           "                       write DIR/parents.csv and DIR/offspring.csv from the\n"
+           "                       legacy tables in DIR, then exit\n"
+           "      --locus-names LIST\n"
+           "                       name the converted loci, comma-separated (default L1,...)\n"
+           "\n"
            "  -h, --help           show this help and exit\n"
            "  -V, --version        show the version and exit\n"
            "\n"
@@ -360,6 +432,8 @@ int runCommandLine(const std::vector<std::string>& arguments, Console console, b
             return 1;
         }
     }
+    if (line.settings.named.convertDirectory)
+        return convertToNamed(line.settings.named, console, pending);
     RunSettings settings = line.settings;
     if (settings.progress == ProgressMode::WhenSlow && !errorIsTerminal) {
         settings.progress = ProgressMode::Never;

@@ -13,6 +13,7 @@
 #include "base/fatal_error.hpp"
 #include "driver/assignment_outputs.hpp"
 #include "driver/directory_lock.hpp"
+#include "driver/named_inputs.hpp"
 #include "driver/output_set.hpp"
 #include "driver/reading_warnings.hpp"
 #include "input/genotype_table.hpp"
@@ -23,6 +24,16 @@ namespace parentmatch {
 
 namespace {
 
+// Shows the progress line in `progress`, when asked for, and returns what the
+// search tells of the sons it has searched.
+std::function<void(std::size_t)> progressCounter(std::optional<ProgressDisplay>& progress,
+                                                 ProgressMode mode, std::ostream& err,
+                                                 std::size_t sonCount) {
+    if (mode == ProgressMode::Never) return {};
+    progress.emplace(err, sonCount, mode, ProgressDisplay::Clock::now());
+    return [&progress](std::size_t count) { progress->add(count, ProgressDisplay::Clock::now()); };
+}
+
 // Reads and checks the tables and searches them. The progress line, when
 // asked for, is shown from the moment the sons are counted, so that it is
 // also seen (and cleared) before a table is refused.
@@ -32,15 +43,21 @@ std::pair<AnalysisInput, std::vector<SonRecord>> analyse(const RunParameters& pa
     GenotypeTable sons = readGenotypeTable("sons.PRO", parameters);
     writeReadingWarnings(parents, sons, err);
     std::optional<ProgressDisplay> progress;
-    std::function<void(std::size_t)> sonsSearched;
-    if (mode != ProgressMode::Never) {
-        progress.emplace(err, sons.rowCount(), mode, ProgressDisplay::Clock::now());
-        sonsSearched = [&progress](std::size_t count) {
-            progress->add(count, ProgressDisplay::Clock::now());
-        };
-    }
+    const auto sonsSearched = progressCounter(progress, mode, err, sons.rowCount());
     AnalysisInput input =
         legacyAnalysisInput(checkTables(std::move(parents), std::move(sons)), parameters);
+    std::vector<SonRecord> records = findCandidateParents(input, parameters, sonsSearched);
+    return {std::move(input), std::move(records)};
+}
+
+// The same on the two named files, which were read and checked in full.
+std::pair<AnalysisInput, std::vector<SonRecord>> analyseNamed(const Dataset& data,
+                                                              const RunParameters& parameters,
+                                                              ProgressMode mode,
+                                                              std::ostream& err) {
+    AnalysisInput input = analysisInputFromDataset(data, parameters);
+    std::optional<ProgressDisplay> progress;
+    const auto sonsSearched = progressCounter(progress, mode, err, input.tables.sons().rowCount());
     std::vector<SonRecord> records = findCandidateParents(input, parameters, sonsSearched);
     return {std::move(input), std::move(records)};
 }
@@ -61,8 +78,9 @@ void writeReports(OutputSet& outputs, const AnalysisInput& input,
 // `summary` when the decision is to be summed up on the console. False after
 // saying why the tables cannot be analysed.
 bool writeDataSetOutputs(OutputSet& outputs, const RunSettings& settings,
-                         const AnalysisInput& input, const RunParameters& parameters,
-                         Console console, std::optional<AssignmentSummary>& summary) {
+                         const AnalysisInput& input, const std::optional<Dataset>& namedData,
+                         const RunParameters& parameters, Console console,
+                         std::optional<AssignmentSummary>& summary) {
     const bool decide = wantsAssignment(settings) || settings.statistics.wantDecision();
     if (!decide && !settings.statistics.any()) return true;
     const AssignmentParameters wanted = assignmentParameters(settings, parameters);
@@ -70,8 +88,9 @@ bool writeDataSetOutputs(OutputSet& outputs, const RunSettings& settings,
     std::optional<Assignment> assignment;
     std::vector<SweepPoint> sweep;
     try {
-        dataset = datasetFromLegacyTables(input.tables.parents(), input.tables.sons(),
-                                          parameters.motherIdLimit);
+        dataset = namedData ? *namedData
+                            : datasetFromLegacyTables(input.tables.parents(), input.tables.sons(),
+                                                      parameters.motherIdLimit);
         if (decide) assignment = assignParents(*dataset, wanted);
         if (const auto& radii = settings.statistics.sweep) {
             sweep = sweepDecisions(*dataset, wanted, radii->first, radii->last);
@@ -88,8 +107,8 @@ bool writeDataSetOutputs(OutputSet& outputs, const RunSettings& settings,
     StatisticsRun run;
     run.radius = parameters.radius;
     run.threads = parameters.threads;
-    run.parentsFile = "parents.PAR";
-    run.offspringFile = "sons.PRO";
+    run.parentsFile = settings.named.parentsFile.value_or("parents.PAR");
+    run.offspringFile = settings.named.offspringFile.value_or("sons.PRO");
     if (assignment) run.decision = StatisticsRun::Decision{&*assignment, wanted};
     run.sweep = std::move(sweep);
     writeStatisticsOutputs(outputs, settings.statistics, *dataset, run);
@@ -141,8 +160,9 @@ int runDriver(const RunSettings& settings, Console console, PendingFiles& pendin
         std::vector<NamedOutput> others;
         if (settings.pedigreeFile) others.push_back({"--pedigree", *settings.pedigreeFile});
         if (settings.pairsFile) others.push_back({"--pairs", *settings.pairsFile});
-        if (const auto problem =
-                statisticsOutputsProblem(settings.statistics, "parents.PAR", "sons.PRO", others)) {
+        if (const auto problem = statisticsOutputsProblem(
+                settings.statistics, settings.named.parentsFile.value_or("parents.PAR"),
+                settings.named.offspringFile.value_or("sons.PRO"), others)) {
             console.err << "parentmatch: " << *problem << '\n';
             return 1;
         }
@@ -157,18 +177,26 @@ int runDriver(const RunSettings& settings, Console console, PendingFiles& pendin
     }
 
     std::optional<std::pair<AnalysisInput, std::vector<SonRecord>>> analysis;
-    try {
-        analysis.emplace(analyse(parameters, settings.progress, console.err));
-    } catch (const FatalError& error) {
-        reportFatal(error, console);
-        return 1;
+    // Kept for the assignment, which works on the names as written.
+    std::optional<Dataset> namedData;
+    if (settings.named.namedInput()) {
+        namedData = readNamedInput(settings.named, console);
+        if (!namedData) return 1;
+        analysis.emplace(analyseNamed(*namedData, parameters, settings.progress, console.err));
+    } else {
+        try {
+            analysis.emplace(analyse(parameters, settings.progress, console.err));
+        } catch (const FatalError& error) {
+            reportFatal(error, console);
+            return 1;
+        }
     }
 
     // All outputs of the run are one set: every one is replaced, or none.
     OutputSet outputs(pending);
     writeReports(outputs, analysis->first, analysis->second, parameters);
     std::optional<AssignmentSummary> assignmentSummary;
-    if (!writeDataSetOutputs(outputs, settings, analysis->first, parameters, console,
+    if (!writeDataSetOutputs(outputs, settings, analysis->first, namedData, parameters, console,
                              assignmentSummary)) {
         console.out.flush();
         return 1;

@@ -7,6 +7,7 @@
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "driver/progress_display.hpp"
 #include "driver/statistics_outputs.hpp"
@@ -25,6 +26,21 @@ inline constexpr std::size_t radiusInputLimit = 4096;
 // than `radiusInputLimit` characters.
 std::int32_t readRadius(std::istream& in);
 
+// Named input instead of the two legacy tables, and the conversion of legacy
+// tables into named files.
+struct NamedSettings {
+    std::optional<std::string> parentsFile;
+    std::optional<std::string> offspringFile;
+    // Replaces the default missing codes when given.
+    std::optional<std::vector<std::string>> missingCodes;
+    // Directory whose legacy tables --convert-to-named turns into named files.
+    std::optional<std::string> convertDirectory;
+    // Locus names for the converted files; L1, L2, ... when empty.
+    std::vector<std::string> locusNames;
+
+    bool namedInput() const { return parentsFile.has_value(); }
+};
+
 struct RunSettings {
     // Prompt for the radius and read it from `console.in` unless it is given.
     bool radiusGiven = false;
@@ -32,6 +48,7 @@ struct RunSettings {
     unsigned threads = 0;  // 0: one per available core
     // A progress line on `console.err` during the search.
     ProgressMode progress = ProgressMode::Never;
+    NamedSettings named;
     // Marker statistics, summary and report, when asked for.
     StatisticsOutputs statistics;
     // One decision per son, written when a file is named.

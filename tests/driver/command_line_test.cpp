@@ -175,8 +175,37 @@ INSTANTIATE_TEST_SUITE_P(
         RejectCase{"OperandAfterEndOfOptions", {"--", "-r"}, "unexpected argument '-r'"},
         RejectCase{"LoneDash", {"-"}, "unexpected argument '-'"},
         RejectCase{"EmptyArgument", {""}, "unexpected argument ''"},
-        RejectCase{"ErrorBeforeHelp", {"--bogus", "--help"}, "unknown option '--bogus'"}),
+        RejectCase{"ErrorBeforeHelp", {"--bogus", "--help"}, "unknown option '--bogus'"},
+        RejectCase{"ParentsWithoutOffspring",
+                   {"--parents", "p.csv"},
+                   "option '--parents' needs '--offspring' as well"},
+        RejectCase{"OffspringWithoutParents",
+                   {"--offspring=o.csv"},
+                   "option '--offspring' needs '--parents' as well"},
+        RejectCase{"MissingWithoutNamedInput",
+                   {"--missing", "NA"},
+                   "option '--missing' applies to named input ('--parents' and '--offspring')"},
+        RejectCase{"ConvertWithNamedInput",
+                   {"--parents", "p", "--offspring", "o", "--convert-to-named", "."},
+                   "option '--convert-to-named' cannot be combined with '--parents'"},
+        RejectCase{"LocusNamesWithoutConvert",
+                   {"--locus-names", "A,B"},
+                   "option '--locus-names' applies to '--convert-to-named'"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST(NamedOptions, AreKeptAsWritten) {
+    const CommandLine line = parseCommandLine(
+        {"--parents", "my parents.csv", "--offspring=o.csv", "--missing", ",NA,,x"});
+    ASSERT_EQ(Action::Run, line.action) << line.problem;
+    EXPECT_EQ("my parents.csv", line.settings.named.parentsFile);
+    EXPECT_EQ("o.csv", line.settings.named.offspringFile);
+    EXPECT_EQ((std::vector<std::string>{"", "NA", "", "x"}), line.settings.named.missingCodes);
+    const CommandLine convert =
+        parseCommandLine({"--convert-to-named", "data", "--locus-names=A,B.1"});
+    ASSERT_EQ(Action::Run, convert.action) << convert.problem;
+    EXPECT_EQ("data", convert.settings.named.convertDirectory);
+    EXPECT_EQ((std::vector<std::string>{"A", "B.1"}), convert.settings.named.locusNames);
+}
 
 TEST(AssignmentOptions, GiveTheFilesAndLimits) {
     const CommandLine line =
@@ -196,12 +225,15 @@ TEST(AssignmentOptions, GiveTheFilesAndLimits) {
 
 TEST(UsageText, NamesEveryOptionAndFile) {
     const std::string text = usageText();
-    for (const char* word :
-         {"-r, --radius N",     "-C, --directory DIR", "-j, --threads N", "--progress",
-          "--no-progress",      "--pedigree FILE",     "--pairs FILE",    "--error-rate E",
-          "--max-mismatches K", "--markers FILE",      "--summary FILE",  "--report FILE",
-          "--sweep A..B",       "-h, --help",          "-V, --version",   "parents.PAR",
-          "sons.PRO",           "Parent.out",          "Fam.out",         "Famgenotypes.out"}) {
+    for (const char* word : {"-r, --radius N",     "-C, --directory DIR", "-j, --threads N",
+                             "--progress",         "--no-progress",       "--parents FILE",
+                             "--offspring FILE",   "--missing LIST",      "--convert-to-named DIR",
+                             "--locus-names LIST", "--pedigree FILE",     "--pairs FILE",
+                             "--error-rate E",     "--max-mismatches K",  "--markers FILE",
+                             "--summary FILE",     "--report FILE",       "--sweep A..B",
+                             "-h, --help",         "-V, --version",       "parents.PAR",
+                             "sons.PRO",           "Parent.out",          "Fam.out",
+                             "Famgenotypes.out"}) {
         EXPECT_NE(std::string::npos, text.find(word)) << word;
     }
     EXPECT_EQ(0u, text.rfind("Usage: parentmatch [OPTION]...\n", 0));

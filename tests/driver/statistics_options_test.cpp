@@ -144,6 +144,20 @@ INSTANTIATE_TEST_SUITE_P(
                       "--sweep needs --summary or --report to show it"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST(StatisticsOptions, NamedInputFilesAreInputsToo) {
+    const ScratchDirectory directory;
+    for (const char* name : {"parents.csv", "offspring.csv"}) {
+        directory.write(name, readFile(exampleTables / name));
+    }
+    const ProgramResult result =
+        runWith(directory, {"--parents", "parents.csv", "--offspring", "offspring.csv", "-r", "2",
+                            "--markers", "offspring.csv"});
+    EXPECT_EQ(1, result.status);
+    EXPECT_EQ("", result.out);
+    EXPECT_EQ("parentmatch: --markers names an input file; choose another name\n", result.err);
+    EXPECT_EQ(readFile(exampleTables / "offspring.csv"), directory.read("offspring.csv"));
+}
+
 // The files are one set with the reports: when one cannot be written, none
 // is replaced and no temporary is left.
 TEST(StatisticsOptions, AFileThatCannotBeWrittenLeavesNoneOfTheSet) {

@@ -1,0 +1,214 @@
+#include "driver/named_inputs.hpp"
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <system_error>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "base/fatal_error.hpp"
+#include "driver/output_set.hpp"
+#include "input/genotype_table.hpp"
+#include "model/legacy_dataset.hpp"
+
+namespace parentmatch {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::int32_t legacyMissingCode = -99;
+
+// Every line of a message as its own line on standard error.
+void writeLines(std::ostream& err, std::string_view text) {
+    while (!text.empty()) {
+        const std::size_t end = text.find('\n');
+        err << "parentmatch: " << text.substr(0, end) << '\n';
+        if (end == std::string_view::npos) break;
+        text.remove_prefix(end + 1);
+    }
+}
+
+std::string wholeFile(const std::string& fileName) {
+    const auto cannotRead = [&fileName](const std::string& reason) {
+        return Error("cannot read " + fileName + ": " + reason, fileName);
+    };
+    std::error_code error;
+    const auto status = fs::status(fileName, error);
+    if (error) throw cannotRead(error.message());
+    if (!fs::is_regular_file(status)) throw cannotRead("not a regular file");
+    errno = 0;
+    std::ifstream file(fileName, std::ios::in | std::ios::binary);
+    if (!file) throw cannotRead(errno != 0 ? std::strerror(errno) : "cannot be opened");
+    std::ostringstream content;
+    content << file.rdbuf();
+    if (file.bad()) throw cannotRead("read error");
+    return std::move(content).str();
+}
+
+NamedTable readNamedFile(const std::string& fileName, NamedRole role,
+                         const NamedInputOptions& options, Console console) {
+    NamedTable table = parseNamedGenotypes(wholeFile(fileName), fileName, role, options);
+    for (const std::string& note : table.notes()) writeLines(console.err, note);
+    if (table.roundedSizes() != 0) {
+        console.err << "parentmatch: " << fileName << ": " << table.roundedSizes()
+                    << (table.roundedSizes() == 1 ? " size" : " sizes")
+                    << " with decimals rounded to the nearest base pair\n";
+    }
+    return table;
+}
+
+// The legacy tables' row lengths, checked as the search checks them, with
+// the line of the first row that does not fit.
+void checkLegacyRows(const GenotypeTable& parents, const GenotypeTable& sons) {
+    if (parents.rowCount() == 0) throw Error(parents.fileName() + ": no rows", parents.fileName());
+    if (sons.rowCount() == 0) throw Error(sons.fileName() + ": no rows", sons.fileName());
+    const std::size_t alleles = sons.row(0).size();
+    const auto check = [](const GenotypeTable& table, std::size_t expected) {
+        for (std::size_t i = 0; i < table.rowCount(); ++i) {
+            if (table.row(i).size() == expected) continue;
+            std::ostringstream message;
+            message << table.fileName() << ':' << table.lineNumber(i) << ": " << table.row(i).size()
+                    << " values, expected " << expected;
+            throw Error(message.str(), table.fileName(), table.lineNumber(i));
+        }
+    };
+    if (alleles % 2 != 0) {
+        std::ostringstream message;
+        message << sons.fileName() << ':' << sons.lineNumber(0) << ": " << alleles
+                << " values, expected an even number (two per locus)";
+        throw Error(message.str(), sons.fileName(), sons.lineNumber(0));
+    }
+    check(sons, alleles);
+    check(parents, alleles + 1);
+    std::unordered_map<std::int32_t, std::uint64_t> lineOfId;
+    for (std::size_t i = 0; i < parents.rowCount(); ++i) {
+        const std::int32_t id = parents.row(i)[alleles];
+        const auto [seen, fresh] = lineOfId.emplace(id, parents.lineNumber(i));
+        if (fresh) continue;
+        std::ostringstream message;
+        message << parents.fileName() << ':' << parents.lineNumber(i) << ": identifier " << id
+                << " is also on line " << seen->second
+                << "; give every parent its own identifier before converting";
+        throw Error(message.str(), parents.fileName(), parents.lineNumber(i));
+    }
+}
+
+// Offspring are named by their son number, unless a parent already has such
+// a number as identifier: then all get the prefix "S", so names stay unique.
+std::vector<std::string> offspringNames(const Dataset& legacy, bool& prefixed) {
+    std::vector<std::string> names = legacy.offspringNames();
+    std::unordered_map<std::string_view, bool> parentNames;
+    for (const std::string& name : legacy.parentNames()) parentNames.emplace(name, true);
+    prefixed = false;
+    for (const std::string& name : names) prefixed = prefixed || parentNames.count(name) != 0;
+    if (prefixed) {
+        for (std::string& name : names) name.insert(name.begin(), 'S');
+    }
+    return names;
+}
+
+Dataset convertedDataset(const fs::path& directory, const NamedSettings& named, Console console) {
+    const GenotypeTable parents =
+        readGenotypeTable((directory / "parents.PAR").string(), legacyMissingCode, "#");
+    const GenotypeTable sons =
+        readGenotypeTable((directory / "sons.PRO").string(), legacyMissingCode, "#");
+    checkLegacyRows(parents, sons);
+    const Dataset legacy = datasetFromLegacyTables(parents, sons, RunParameters{}.motherIdLimit);
+    std::vector<std::string> loci = legacy.locusNames();
+    if (!named.locusNames.empty()) {
+        if (named.locusNames.size() != loci.size()) {
+            throw Error("--locus-names gives " + std::to_string(named.locusNames.size()) +
+                        " names, the tables hold " + std::to_string(loci.size()) + " loci");
+        }
+        loci = named.locusNames;
+    }
+    bool prefixed = false;
+    std::vector<std::string> names = offspringNames(legacy, prefixed);
+    if (prefixed) {
+        console.err << "parentmatch: a parent's identifier is also a son number, so the "
+                       "offspring are named S1, S2, ...\n";
+    }
+    return makeDataset(std::move(loci), legacy.parents(), legacy.parentNames(), legacy.parentSex(),
+                       legacy.offspring(), std::move(names));
+}
+
+}  // namespace
+
+std::optional<Dataset> readNamedInput(const NamedSettings& named, Console console) {
+    NamedInputOptions options;
+    if (named.missingCodes) options.missingCodes = *named.missingCodes;
+    try {
+        // Both files are checked before giving up, so one run shows all problems.
+        std::optional<NamedTable> parents;
+        std::optional<NamedTable> offspring;
+        bool failed = false;
+        for (const NamedRole role : {NamedRole::Parents, NamedRole::Offspring}) {
+            const std::string& file =
+                role == NamedRole::Parents ? *named.parentsFile : *named.offspringFile;
+            try {
+                (role == NamedRole::Parents ? parents : offspring) =
+                    readNamedFile(file, role, options, console);
+            } catch (const Error& error) {
+                writeLines(console.err, error.what());
+                failed = true;
+            }
+        }
+        if (failed) return std::nullopt;
+        return datasetFromNamedTables(*parents, *offspring);
+    } catch (const Error& error) {
+        writeLines(console.err, error.what());
+        return std::nullopt;
+    }
+}
+
+int convertToNamed(const NamedSettings& named, Console console, PendingFiles& pending) {
+    const fs::path directory = *named.convertDirectory;
+    const fs::path parentsPath = directory / "parents.csv";
+    const fs::path offspringPath = directory / "offspring.csv";
+    try {
+        for (const fs::path& target : {parentsPath, offspringPath}) {
+            std::error_code error;
+            if (fs::exists(fs::symlink_status(target, error))) {
+                throw Error(target.string() + " exists already; move it away, then convert again",
+                            target.string());
+            }
+        }
+        const Dataset data = convertedDataset(directory, named, console);
+        std::ostringstream parentsText;
+        std::ostringstream offspringText;
+        writeNamedParents(parentsText, data);
+        writeNamedOffspring(offspringText, data);
+        // What is written must read back as the same data.
+        datasetFromNamedTables(
+            parseNamedGenotypes(parentsText.str(), parentsPath.string(), NamedRole::Parents, {}),
+            parseNamedGenotypes(offspringText.str(), offspringPath.string(), NamedRole::Offspring,
+                                {}));
+        OutputSet files(pending);
+        files.open(parentsPath) << parentsText.str();
+        files.open(offspringPath) << offspringText.str();
+        const std::vector<OutputFailure> failures = files.commit();
+        for (const OutputFailure& failure : failures) {
+            console.err << "parentmatch: cannot write " << failure.name << ": " << failure.reason
+                        << '\n';
+        }
+        if (!failures.empty()) return 1;
+    } catch (const FatalError& error) {
+        writeLines(console.err, error.diagnostic().empty() ? error.what() : error.diagnostic());
+        return 1;
+    } catch (const Error& error) {
+        writeLines(console.err, error.what());
+        return 1;
+    }
+    console.err << "parentmatch: wrote " << parentsPath.string() << " and "
+                << offspringPath.string() << '\n';
+    return 0;
+}
+
+}  // namespace parentmatch

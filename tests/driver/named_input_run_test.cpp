@@ -1,0 +1,211 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "support/program_run.hpp"
+
+namespace parentmatch {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::parentmatchProgram;
+using testing::ProgramResult;
+using testing::ProgramRun;
+using testing::readFile;
+using testing::runProgram;
+using testing::ScratchDirectory;
+
+const fs::path examples = PARENTMATCH_EXAMPLES;
+const std::string shrimpLoci = "DTLP109,DTLP103,DTLP136,ZUXP4.82,DTLP110a,DTLP402a,DTLP313a";
+
+ProgramResult run(const ScratchDirectory& directory, const std::vector<std::string>& arguments,
+                  const std::string& input = {}) {
+    ProgramRun request;
+    request.workingDirectory = directory.path();
+    request.arguments = arguments;
+    request.input = input;
+    return runProgram(parentmatchProgram(), request);
+}
+
+void copyLegacyTables(const ScratchDirectory& directory, const std::string& example) {
+    directory.write("parents.PAR", readFile(examples / example / "parents.PAR"));
+    directory.write("sons.PRO", readFile(examples / example / "sons.PRO"));
+}
+
+TEST(ConvertToNamed, WritesTheShippedNamedExamples) {
+    for (const auto& [example, loci] :
+         {std::pair<std::string, std::string>{"penaeus_monodon", shrimpLoci}, {"simulated", ""}}) {
+        ScratchDirectory directory;
+        fs::create_directory(directory.path() / "data");
+        ScratchDirectory legacy;
+        copyLegacyTables(legacy, example);
+        fs::copy(legacy.path(), directory.path() / "data");
+        std::vector<std::string> arguments = {"-C", "data", "--convert-to-named", "."};
+        if (!loci.empty()) arguments.push_back("--locus-names=" + loci);
+        const ProgramResult result = run(directory, arguments);
+        EXPECT_EQ(0, result.status) << result.err;
+        EXPECT_EQ("", result.out);
+        EXPECT_EQ("parentmatch: wrote ./parents.csv and ./offspring.csv\n", result.err);
+        const fs::path data = directory.path() / "data";
+        EXPECT_EQ(readFile(examples / example / "parents.csv"), readFile(data / "parents.csv"));
+        EXPECT_EQ(readFile(examples / example / "offspring.csv"), readFile(data / "offspring.csv"));
+        std::vector<std::string> entries;
+        for (const auto& entry : fs::directory_iterator(data))
+            entries.push_back(entry.path().filename());
+        std::sort(entries.begin(), entries.end());
+        EXPECT_EQ(
+            (std::vector<std::string>{"offspring.csv", "parents.PAR", "parents.csv", "sons.PRO"}),
+            entries);
+    }
+}
+
+TEST(ConvertToNamed, NeverReplacesANamedFile) {
+    ScratchDirectory directory;
+    copyLegacyTables(directory, "penaeus_monodon");
+    directory.write("offspring.csv", "mine\n");
+    const ProgramResult result = run(directory, {"--convert-to-named", "."});
+    EXPECT_EQ(1, result.status);
+    EXPECT_EQ("parentmatch: ./offspring.csv exists already; move it away, then convert again\n",
+              result.err);
+    EXPECT_EQ("mine\n", directory.read("offspring.csv"));
+    EXPECT_FALSE(directory.exists("parents.csv"));
+}
+
+TEST(ConvertToNamed, NamesOffspringApartFromParentsNumberedLikeThem) {
+    ScratchDirectory directory;
+    directory.write("parents.PAR", "100 104 1\n104 108 2001\n");
+    directory.write("sons.PRO", "100 108\n104 -99\n");
+    const ProgramResult result = run(directory, {"--convert-to-named", "."});
+    EXPECT_EQ(0, result.status) << result.err;
+    EXPECT_EQ("id,sex,L1_1,L1_2\n1,F,100,104\n2001,M,104,108\n", directory.read("parents.csv"));
+    EXPECT_EQ("id,L1_1,L1_2\nS1,100,108\nS2,NA,NA\n", directory.read("offspring.csv"));
+}
+
+struct ConvertProblem {
+    const char* name;
+    std::string parents;
+    std::string sons;
+    std::vector<std::string> arguments;
+    std::string err;
+};
+
+void PrintTo(const ConvertProblem& c, std::ostream* out) { *out << c.name; }
+
+class ConvertRefuses : public ::testing::TestWithParam<ConvertProblem> {};
+
+TEST_P(ConvertRefuses, WithTheLineAndWritesNothing) {
+    const ConvertProblem& c = GetParam();
+    ScratchDirectory directory;
+    directory.write("parents.PAR", c.parents);
+    directory.write("sons.PRO", c.sons);
+    std::vector<std::string> arguments = {"--convert-to-named", "."};
+    arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+    const ProgramResult result = run(directory, arguments);
+    EXPECT_EQ(1, result.status);
+    EXPECT_EQ(c.err, result.err);
+    EXPECT_EQ((std::vector<std::string>{"parents.PAR", "sons.PRO"}), directory.entries());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tables, ConvertRefuses,
+    ::testing::Values(
+        ConvertProblem{"DuplicateIdentifier",
+                       "1 2 1001\n3 4 1001\n",
+                       "1 2\n",
+                       {},
+                       "parentmatch: ./parents.PAR:2: identifier 1001 is also on line 1; give "
+                       "every parent its own identifier before converting\n"},
+        ConvertProblem{"ShortParentsRow",
+                       "1 2 1001\n3 2001\n",
+                       "1 2\n",
+                       {},
+                       "parentmatch: ./parents.PAR:2: 2 values, expected 3\n"},
+        ConvertProblem{"OddSonsRow",
+                       "1 2 3 1001\n",
+                       "1 2 3\n",
+                       {},
+                       "parentmatch: ./sons.PRO:1: 3 values, expected an even number (two per "
+                       "locus)\n"},
+        ConvertProblem{"TooFewLocusNames",
+                       "1 2 1001\n",
+                       "1 2\n",
+                       {"--locus-names", "A,B"},
+                       "parentmatch: --locus-names gives 2 names, the tables hold 1 loci\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct NamedProblem {
+    const char* name;
+    std::string parents;
+    std::string offspring;
+    std::vector<std::string> arguments;
+    std::string err;
+};
+
+void PrintTo(const NamedProblem& c, std::ostream* out) { *out << c.name; }
+
+class NamedRunRefuses : public ::testing::TestWithParam<NamedProblem> {};
+
+const std::string goodParents = "id,sex,A_1,A_2\nF1,F,150,152\nM1,M,150,154\n";
+const std::string goodOffspring = "id,A_1,A_2\nO1,150,150\n";
+
+TEST_P(NamedRunRefuses, ListingEveryProblemAndWritingNothing) {
+    const NamedProblem& c = GetParam();
+    ScratchDirectory directory;
+    directory.write("p.csv", c.parents);
+    directory.write("o.csv", c.offspring);
+    std::vector<std::string> arguments = {"-r", "2", "--parents", "p.csv", "--offspring", "o.csv"};
+    arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+    const ProgramResult result = run(directory, arguments);
+    EXPECT_EQ(1, result.status);
+    EXPECT_EQ("", result.out);
+    EXPECT_EQ(c.err, result.err);
+    EXPECT_EQ((std::vector<std::string>{"o.csv", "p.csv"}), directory.entries());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, NamedRunRefuses,
+    ::testing::Values(
+        NamedProblem{"BothFilesListed",
+                     "id,sex,A_1,A_2\nF1,G,150,152\n",
+                     "id,A_1,A_2\nO1,150bp,150\nO1,1,2,3\n",
+                     {},
+                     "parentmatch: p.csv:2: column \"sex\": \"G\": sex must be F, M or U (also "
+                     "female, male, unknown, dam, sire)\n"
+                     "parentmatch: o.csv:2: column \"A_1\": \"150bp\": sizes are base pairs such "
+                     "as 152; this cell holds text (write missing alleles as NA or leave the "
+                     "cell empty)\n"
+                     "parentmatch: o.csv:3: column 4: the row has 4 cells, the header 3; check "
+                     "for a missing or extra delimiter, and quote cells that hold one\n"},
+        NamedProblem{"AcrossFiles",
+                     goodParents,
+                     "id,B_1,B_2\nF1,150,150\n",
+                     {},
+                     "parentmatch: o.csv:1: locus \"A\" of p.csv (columns 3 and 4) is missing "
+                     "here; type both files at the same loci, named alike (case matters)\n"
+                     "parentmatch: p.csv:1: locus \"B\" of o.csv (columns 2 and 3) is missing "
+                     "here; type both files at the same loci, named alike (case matters)\n"
+                     "parentmatch: o.csv:2: column 1: identifier \"F1\" is also a parent "
+                     "(p.csv:2); give every animal its own identifier\n"},
+        NamedProblem{"MissingCodesReplaced",
+                     goodParents,
+                     "id,A_1,A_2\nO1,NA,150\n",
+                     {"--missing", "-1"},
+                     "parentmatch: o.csv:2: column \"A_1\": \"NA\": sizes are base pairs such as "
+                     "152; this cell holds text (write missing alleles as NA or leave the cell "
+                     "empty)\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(NamedRun, UnreadableFileIsNamed) {
+    ScratchDirectory directory;
+    directory.write("p.csv", goodParents);
+    const ProgramResult result =
+        run(directory, {"-r", "2", "--parents", "p.csv", "--offspring", "none.csv"});
+    EXPECT_EQ(1, result.status);
+    EXPECT_EQ("parentmatch: cannot read none.csv: No such file or directory\n", result.err);
+    EXPECT_EQ(std::vector<std::string>{"p.csv"}, directory.entries());
+}
+
+}  // namespace
+}  // namespace parentmatch
