@@ -234,7 +234,7 @@ bool isTruePair(const PairScore& pair, const SimulatedOffspring& child) {
 }
 
 // Right when every parent named is a true one.
-bool namesTrueParents(const OffspringAssignment& decision, const SimulatedOffspring& child) {
+bool namesTrueParents(const DecisionKind& decision, const SimulatedOffspring& child) {
     const PairScore& best = *decision.best;
     switch (decision.status) {
         case AssignmentStatus::Assigned:
@@ -357,7 +357,7 @@ Outcome singleOutcomeOf(const std::vector<OffspringScores>& simulated,
                         const std::vector<std::size_t>& kindCounts) {
     Outcome outcome;
     for (std::size_t i = 0; i < simulated.size(); ++i) {
-        const OffspringAssignment decision = decideOffspring(simulated[i], thresholds);
+        const DecisionKind decision = decisionKind(simulated[i], thresholds);
         if (decision.status != AssignmentStatus::DamOnly &&
             decision.status != AssignmentStatus::SireOnly) {
             continue;
@@ -529,16 +529,24 @@ Assignment assignParents(const Dataset& data, const AssignmentParameters& parame
         double safestBound = 10 * errorRate;
         double safestDelta = never;
         double safestEvidence = never;
+        const std::vector<double> deltaSteps = quantiles(deltas, 80);
+        std::vector<Trial> kept;
+        kept.reserve(trials.size());
         for (const double evidence : quantiles(evidences, 40)) {
-            for (const double delta : quantiles(deltas, 80)) {
+            // The trials this evidence threshold lets through, still highest score first.
+            kept.clear();
+            for (const Trial& t : trials) {
+                if (t.evidence >= evidence) kept.push_back(t);
+            }
+            for (const double delta : deltaSteps) {
                 if (delta < smallestDelta) continue;
                 // The score thresholds from high to low take in ever more trials.
                 Outcome o;
                 std::size_t next = 0;
                 for (const double score : scores) {
-                    for (; next < trials.size() && trials[next].score >= score; ++next) {
-                        const Trial& t = trials[next];
-                        if (t.delta >= delta && t.evidence >= evidence) o.add(t.right, t.weight);
+                    for (; next < kept.size() && kept[next].score >= score; ++next) {
+                        const Trial& t = kept[next];
+                        if (t.delta >= delta) o.add(t.right, t.weight);
                     }
                     const double bound = wrongShareBound(o, unitWeight);
                     if (bound < safestBound) {

@@ -37,22 +37,14 @@ std::int32_t defaultMinLociCompared(std::size_t loci) {
     return static_cast<std::int32_t>(std::max<std::size_t>(1, (loci + 1) / 2));
 }
 
-OffspringAssignment decideOffspring(const OffspringScores& scores,
-                                    const AssignmentThresholds& thresholds) {
-    OffspringAssignment result;
-    result.rankedPairs = scores.pairs;
-    if (!scores.pairs.empty()) result.best = scores.pairs[0];
-    if (scores.pairs.size() > 1) {
-        result.second = scores.pairs[1];
-        result.delta = scores.pairs[0].score - scores.pairs[1].score;
-    }
+DecisionKind decisionKind(const OffspringScores& scores, const AssignmentThresholds& thresholds) {
     // A pair one of whose parents adds too little to the other is no pair
     // decision: the lone parents are weighed instead.
-    if (result.best && qualifies(*result.best, thresholds.minScore, thresholds) &&
+    if (!scores.pairs.empty() && qualifies(scores.pairs[0], thresholds.minScore, thresholds) &&
         parentEvidence(scores, 0) >= thresholds.minParentEvidence) {
-        const bool clear = !result.delta || *result.delta >= thresholds.minDelta;
-        result.status = clear ? AssignmentStatus::Assigned : AssignmentStatus::Ambiguous;
-        return result;
+        const bool clear =
+            scores.pairs.size() < 2 || scores.pairs[0].score - scores.pairs[1].score >= thresholds.minDelta;
+        return {clear ? AssignmentStatus::Assigned : AssignmentStatus::Ambiguous, &scores.pairs[0]};
     }
     const PairScore* dam = onlyQualifying(scores.dams, thresholds);
     const PairScore* sire = onlyQualifying(scores.sires, thresholds);
@@ -63,13 +55,22 @@ OffspringAssignment decideOffspring(const OffspringScores& scores,
         else
             sire = nullptr;
     }
-    const PairScore* single = dam != nullptr ? dam : sire;
-    if (single == nullptr) return result;
-    result.status = dam != nullptr ? AssignmentStatus::DamOnly : AssignmentStatus::SireOnly;
-    const std::vector<PairScore>& list = dam != nullptr ? scores.dams : scores.sires;
-    result.best = *single;
-    result.second.reset();
-    result.delta.reset();
+    if (dam != nullptr) return {AssignmentStatus::DamOnly, dam};
+    if (sire != nullptr) return {AssignmentStatus::SireOnly, sire};
+    return {AssignmentStatus::Unassigned, scores.pairs.empty() ? nullptr : &scores.pairs[0]};
+}
+
+OffspringAssignment decideOffspring(const OffspringScores& scores,
+                                    const AssignmentThresholds& thresholds) {
+    const DecisionKind kind = decisionKind(scores, thresholds);
+    OffspringAssignment result;
+    result.rankedPairs = scores.pairs;
+    result.status = kind.status;
+    const bool single =
+        kind.status == AssignmentStatus::DamOnly || kind.status == AssignmentStatus::SireOnly;
+    const std::vector<PairScore>& list =
+        !single ? scores.pairs : kind.status == AssignmentStatus::DamOnly ? scores.dams : scores.sires;
+    if (!list.empty()) result.best = list[0];
     if (list.size() > 1) {
         result.second = list[1];
         result.delta = list[0].score - list[1].score;

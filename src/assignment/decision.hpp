@@ -6,6 +6,16 @@
 
 namespace parentmatch {
 
+// The status of an offspring's decision and the pair or lone parent it
+// names (the best pair, or none, when it names nobody).
+struct DecisionKind {
+    AssignmentStatus status = AssignmentStatus::Unassigned;
+    const PairScore* best = nullptr;
+};
+
+// The decision without copying any scores: what the thresholds are chosen by.
+DecisionKind decisionKind(const OffspringScores& scores, const AssignmentThresholds& thresholds);
+
 // One offspring's decision from its ranked pairs and lone parents.
 OffspringAssignment decideOffspring(const OffspringScores& scores,
                                     const AssignmentThresholds& thresholds);
