@@ -447,13 +447,17 @@ Assignment assignParents(const Dataset& data, const AssignmentParameters& parame
 
     const SimulationRates rates = observedRates(real, search.model);
     const AlleleDraw draw = makeAlleleDraw(search.model);
-    std::vector<SimulatedOffspring> children;
-    for (std::size_t kind = 0; kind < kindCounts.size(); ++kind) {
-        for (std::size_t i = 0; i < kindCounts[kind]; ++i) {
-            children.push_back(simulateOffspring(data, draw, dams, sires, static_cast<Origin>(kind),
-                                                 rates, children.size()));
-        }
-    }
+    std::vector<Origin> origins;
+    for (std::size_t kind = 0; kind < kindCounts.size(); ++kind)
+        origins.insert(origins.end(), kindCounts[kind], static_cast<Origin>(kind));
+    // Each simulated offspring has its own stream, so any thread may draw it.
+    std::vector<SimulatedOffspring> children(origins.size());
+    forEachOffspring(children.size(), parameters.threads,
+                     [&](std::size_t i, SearchWorkspace&) {
+                         children[i] =
+                             simulateOffspring(data, draw, dams, sires, origins[i], rates, i);
+                     },
+                     {});
     std::vector<OffspringScores> simulated(children.size());
     forEachOffspring(
         children.size(), parameters.threads,
@@ -596,9 +600,8 @@ Assignment assignParents(const Dataset& data, const AssignmentParameters& parame
     assignment.offspring.reserve(real.size());
     AssignmentSummary& summary = assignment.summary;
     for (OffspringScores& s : real) {
-        OffspringAssignment decision = decideOffspring(s, thresholds);
         // Released as decided, so the scores and the decisions are not held twice.
-        s = OffspringScores{};
+        OffspringAssignment decision = decideOffspring(std::move(s), thresholds);
         switch (decision.status) {
             case AssignmentStatus::Assigned:
                 ++summary.assigned;

@@ -42,8 +42,8 @@ DecisionKind decisionKind(const OffspringScores& scores, const AssignmentThresho
     // decision: the lone parents are weighed instead.
     if (!scores.pairs.empty() && qualifies(scores.pairs[0], thresholds.minScore, thresholds) &&
         parentEvidence(scores, 0) >= thresholds.minParentEvidence) {
-        const bool clear =
-            scores.pairs.size() < 2 || scores.pairs[0].score - scores.pairs[1].score >= thresholds.minDelta;
+        const bool clear = scores.pairs.size() < 2 ||
+                           scores.pairs[0].score - scores.pairs[1].score >= thresholds.minDelta;
         return {clear ? AssignmentStatus::Assigned : AssignmentStatus::Ambiguous, &scores.pairs[0]};
     }
     const PairScore* dam = onlyQualifying(scores.dams, thresholds);
@@ -60,21 +60,40 @@ DecisionKind decisionKind(const OffspringScores& scores, const AssignmentThresho
     return {AssignmentStatus::Unassigned, scores.pairs.empty() ? nullptr : &scores.pairs[0]};
 }
 
-OffspringAssignment decideOffspring(const OffspringScores& scores,
-                                    const AssignmentThresholds& thresholds) {
+namespace {
+
+OffspringAssignment decisionWithoutPairs(const OffspringScores& scores,
+                                         const AssignmentThresholds& thresholds) {
     const DecisionKind kind = decisionKind(scores, thresholds);
     OffspringAssignment result;
-    result.rankedPairs = scores.pairs;
     result.status = kind.status;
     const bool single =
         kind.status == AssignmentStatus::DamOnly || kind.status == AssignmentStatus::SireOnly;
-    const std::vector<PairScore>& list =
-        !single ? scores.pairs : kind.status == AssignmentStatus::DamOnly ? scores.dams : scores.sires;
+    const std::vector<PairScore>& list = !single                                    ? scores.pairs
+                                         : kind.status == AssignmentStatus::DamOnly ? scores.dams
+                                                                                    : scores.sires;
     if (!list.empty()) result.best = list[0];
     if (list.size() > 1) {
         result.second = list[1];
         result.delta = list[0].score - list[1].score;
     }
+    return result;
+}
+
+}  // namespace
+
+OffspringAssignment decideOffspring(const OffspringScores& scores,
+                                    const AssignmentThresholds& thresholds) {
+    OffspringAssignment result = decisionWithoutPairs(scores, thresholds);
+    result.rankedPairs = scores.pairs;
+    return result;
+}
+
+OffspringAssignment decideOffspring(OffspringScores&& scores,
+                                    const AssignmentThresholds& thresholds) {
+    OffspringAssignment result = decisionWithoutPairs(scores, thresholds);
+    result.rankedPairs = std::move(scores.pairs);
+    scores = OffspringScores{};
     return result;
 }
 

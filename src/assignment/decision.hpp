@@ -19,6 +19,9 @@ DecisionKind decisionKind(const OffspringScores& scores, const AssignmentThresho
 // One offspring's decision from its ranked pairs and lone parents.
 OffspringAssignment decideOffspring(const OffspringScores& scores,
                                     const AssignmentThresholds& thresholds);
+// The same, taking the ranked pairs over and releasing the rest of the scores.
+OffspringAssignment decideOffspring(OffspringScores&& scores,
+                                    const AssignmentThresholds& thresholds);
 
 // What the weaker parent of a ranked pair adds to the other's lone score
 // (infinite when the lone scores are not known).
