@@ -214,16 +214,14 @@ void writeFamilyReportFromSearch(std::ostream& familyStream, std::ostream& genot
         writeHeader(table, sonCount, parameters.radius);
     }
 
-    // Then rounds of two blocks per thread, each formatted into its own
-    // buffers and written in son order.
-    const std::size_t round = std::min(2 * static_cast<std::size_t>(threads), blocks);
+    // Then the blocks, each formatted on a thread into its slot's buffers and
+    // written in son order.
+    const std::size_t slotCount = std::min(2 * static_cast<std::size_t>(threads), blocks);
     std::vector<std::unique_ptr<BlockText>> texts;
-    for (std::size_t i = 0; i < round; ++i) texts.push_back(std::make_unique<BlockText>(input));
-    for (std::size_t first = 0; first < blocks; first += round) {
-        const std::size_t count = std::min(round, blocks - first);
-        inParallel(count, threads, [&](std::size_t i) {
-            const std::size_t b = first + i;
-            BlockText& text = *texts[i];
+    for (std::size_t i = 0; i < slotCount; ++i) texts.push_back(std::make_unique<BlockText>(input));
+    formatInOrder(
+        blocks, threads, texts,
+        [&](BlockText& text, std::size_t b) {
             for (std::size_t s = starts[b]; s < starts[b + 1]; ++s) {
                 if (withFamily[s] == 0) continue;
                 text.writer.write(text.table, text.genotypes,
@@ -231,17 +229,15 @@ void writeFamilyReportFromSearch(std::ostream& familyStream, std::ostream& genot
             }
             text.table.flush();
             text.genotypes.flush();
-        });
-        for (std::size_t i = 0; i < count; ++i) {
-            BlockText& text = *texts[i];
+        },
+        [&](BlockText& text, std::size_t) {
             familyStream.write(text.tableBuffer.text.data(),
                                static_cast<std::streamsize>(text.tableBuffer.text.size()));
             genotypeStream.write(text.genotypeBuffer.text.data(),
                                  static_cast<std::streamsize>(text.genotypeBuffer.text.size()));
             text.tableBuffer.text.clear();
             text.genotypeBuffer.text.clear();
-        }
-    }
+        });
     familyStream.flush();
     genotypeStream.flush();
 }

@@ -114,30 +114,26 @@ void writeParentReport(std::ostream& stream, const AnalysisInput& input,
     out << separatorLine << '\n';
     out.flush();
 
-    // Rounds of two blocks per thread, each formatted into its own buffer and
-    // written in son order.
+    // Blocks formatted on the threads into their slots, written in son order.
     const unsigned threads = parameters.threads == 0 ? availableCores() : parameters.threads;
     const std::vector<std::size_t> starts = sonBlockStarts(sons);
     const std::size_t blocks = starts.size() - 1;
-    const std::size_t round = std::min(2 * static_cast<std::size_t>(threads), blocks);
     std::vector<std::unique_ptr<BlockText>> texts;
-    for (std::size_t i = 0; i < round; ++i) texts.push_back(std::make_unique<BlockText>());
-    for (std::size_t first = 0; first < blocks; first += round) {
-        const std::size_t count = std::min(round, blocks - first);
-        inParallel(count, threads, [&](std::size_t i) {
-            const std::size_t b = first + i;
-            BlockText& text = *texts[i];
+    const std::size_t slotCount = std::min(2 * static_cast<std::size_t>(threads), blocks);
+    for (std::size_t i = 0; i < slotCount; ++i) texts.push_back(std::make_unique<BlockText>());
+    formatInOrder(
+        blocks, threads, texts,
+        [&](BlockText& text, std::size_t b) {
             for (std::size_t s = starts[b]; s < starts[b + 1]; ++s) {
                 if (hasCandidates(sons[s])) writeBlock(text.writer, input, sons[s]);
             }
             text.writer.flush();
+        },
+        [&](BlockText& text, std::size_t) {
+            stream.write(text.buffer.text.data(),
+                         static_cast<std::streamsize>(text.buffer.text.size()));
+            text.buffer.text.clear();
         });
-        for (std::size_t i = 0; i < count; ++i) {
-            std::string& text = texts[i]->buffer.text;
-            stream.write(text.data(), static_cast<std::streamsize>(text.size()));
-            text.clear();
-        }
-    }
     stream.flush();
 }
 
