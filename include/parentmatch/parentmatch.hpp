@@ -161,6 +161,9 @@ struct AssignmentParameters {
 struct AssignmentThresholds {
     double minScore = 0;               // the best pair's score needed for any pair decision
     double minDelta = 0;               // the gap to the second pair needed to assign
+    // What each parent of the best pair must add to the other's lone score to
+    // assign: guards against a true parent paired with a stranger.
+    double minParentEvidence = -std::numeric_limits<double>::infinity();
     double minSingleScore = 0;         // a lone parent's score needed for dam-only or sire-only
     std::int32_t maxMismatches = 0;    // pairs and parents with more are not weighed
     std::int32_t minLociCompared = 0;  // fewer compared loci: not assigned

@@ -110,8 +110,28 @@ AlleleDraw makeAlleleDraw(const ScoreModel& model) {
 
 struct SimulationRates {
     double typingError = 0.01;  // per offspring allele: replaced by a random allele
-    double deviation = 0;       // per offspring allele: sized 1 bp off
+    double deviation = 0;       // per offspring allele: sized one ladder step off
+    // Per locus the usual gap between neighbouring allele sizes, 0 where it
+    // is beyond the tolerance (a step there is a mismatch, a typing error).
+    std::vector<std::int32_t> steps;
 };
+
+// The median gap between neighbouring allele sizes the candidates carry, per locus.
+std::vector<std::int32_t> ladderSteps(const ScoreModel& model) {
+    std::vector<std::int32_t> steps;
+    for (const auto& locus : model.frequencies) {
+        std::vector<std::int32_t> gaps;
+        for (std::size_t a = 1; a < locus.size(); ++a)
+            gaps.push_back(locus[a].first - locus[a - 1].first);
+        std::int32_t step = 0;
+        if (!gaps.empty()) {
+            std::nth_element(gaps.begin(), gaps.begin() + gaps.size() / 2, gaps.end());
+            step = gaps[gaps.size() / 2];
+        }
+        steps.push_back(step <= model.tolerance ? step : 0);
+    }
+    return steps;
+}
 
 // Offspring `index` of kind `origin`, with the missing loci of a real offspring.
 SimulatedOffspring simulateOffspring(const Dataset& data, const AlleleDraw& draw,
@@ -142,8 +162,9 @@ SimulatedOffspring simulateOffspring(const Dataset& data, const AlleleDraw& draw
         if (!data.offspring().typed(pattern, l)) continue;
         for (std::int32_t& allele : alleles) {
             if (random.uniform() < rates.typingError) allele = draw.draw(l, random);
-            if (random.uniform() < rates.deviation) {
-                allele += (random.next() & 1) != 0 || allele <= 1 ? 1 : -1;
+            const std::int32_t step = rates.steps[l];
+            if (step > 0 && random.uniform() < rates.deviation) {
+                allele += (random.next() & 1) != 0 || allele <= step ? step : -step;
             }
         }
         if (alleles[0] == missingAllele || alleles[1] == missingAllele) continue;
@@ -156,7 +177,7 @@ SimulatedOffspring simulateOffspring(const Dataset& data, const AlleleDraw& draw
 
 // The typing error and sizing deviations of the clearly best pairs, which the
 // simulated offspring then carry.
-SimulationRates observedRates(const std::vector<OffspringScores>& scores) {
+SimulationRates observedRates(const std::vector<OffspringScores>& scores, const ScoreModel& model) {
     double loci = 0;
     double mismatches = 0;
     double deviation = 0;
@@ -169,10 +190,21 @@ SimulationRates observedRates(const std::vector<OffspringScores>& scores) {
         deviation += s.pairs[0].deviation;
     }
     SimulationRates rates;
+    rates.steps = ladderSteps(model);
     if (loci < 20) return rates;
-    // Two offspring alleles per locus, either of them may be the wrong one.
+    // Two offspring alleles per locus, either of them may be the wrong one;
+    // a deviation is one step of the locus's ladder.
+    double stepSum = 0;
+    double stepLoci = 0;
+    for (const std::int32_t step : rates.steps) {
+        if (step > 0) {
+            stepSum += step;
+            stepLoci += 1;
+        }
+    }
+    const double meanStep = stepLoci > 0 ? stepSum / stepLoci : 1;
     rates.typingError = std::clamp(mismatches / loci / 2, 0.002, 0.2);
-    rates.deviation = std::clamp(deviation / (loci - mismatches) / 2, 0.0, 0.2);
+    rates.deviation = std::clamp(deviation / meanStep / (loci - mismatches) / 2, 0.0, 0.2);
     return rates;
 }
 
@@ -322,17 +354,30 @@ struct Choice {
     bool found = false;
 };
 
+// Within the error rate, a threshold that buys right decisions with wrong ones
+// is taken only at more than this many right ones per wrong one: a wrong parent
+// misleads a breeding plan more than a missing one (measured in the sweep of the
+// README: 10 gave about 1 % fewer right assignments and 60 % fewer wrong ones than 0).
+constexpr double wrongCost = 10;
+
 bool better(const Outcome& a, const Outcome& b) {
-    if (a.correct != b.correct) return a.correct > b.correct;
+    const double gainA = a.correct - wrongCost * a.wrong;
+    const double gainB = b.correct - wrongCost * b.wrong;
+    if (gainA != gainB) return gainA > gainB;
     return a.wrong < b.wrong;
 }
 
 // The simulated wrong decisions are few, so their share is taken at an upper
 // bound (two standard errors, and one more wrong offspring of weight
 // `unitWeight` for the case where none was seen) rather than at its estimate.
-bool withinErrorRate(const Outcome& o, double errorRate, double unitWeight) {
+double wrongShareBound(const Outcome& o, double unitWeight) {
     const double wrong = o.wrong + 2 * std::sqrt(o.wrongSquares + unitWeight * unitWeight);
-    return wrong <= errorRate * (o.correct + o.wrong);
+    return o.correct + o.wrong > 0 ? wrong / (o.correct + o.wrong)
+                                   : std::numeric_limits<double>::infinity();
+}
+
+bool withinErrorRate(const Outcome& o, double errorRate, double unitWeight) {
+    return wrongShareBound(o, unitWeight) <= errorRate;
 }
 
 }  // namespace
@@ -376,7 +421,7 @@ Assignment assignParents(const Dataset& data, const AssignmentParameters& parame
     if (!sires.empty()) kindCounts[static_cast<std::size_t>(Origin::SireOnly)] = simulatedWithOne;
     kindCounts[static_cast<std::size_t>(Origin::Neither)] = simulatedWithNone;
 
-    const SimulationRates rates = observedRates(real);
+    const SimulationRates rates = observedRates(real, search.model);
     const AlleleDraw draw = makeAlleleDraw(search.model);
     std::vector<SimulatedOffspring> children;
     for (std::size_t kind = 0; kind < kindCounts.size(); ++kind) {
@@ -412,19 +457,23 @@ Assignment assignParents(const Dataset& data, const AssignmentParameters& parame
     thresholds.minDelta = never;
     thresholds.minSingleScore = never;
     Outcome pairOutcome;
+    double fallbackBound = 0;  // the bound on the wrong share when E was out of reach
     Outcome singleOutcome;
     const double unitWeight = weightOf(Origin::DamOnly, guardedShare, kindCounts) +
                               weightOf(Origin::SireOnly, guardedShare, kindCounts);
     const double errorRate = parameters.errorRate;
     if (pairsPossible) {
-        // Each simulated best pair reduced to what the pair thresholds look at.
+        // Each simulated best pair reduced to what the pair thresholds look at,
+        // highest score first.
         struct Trial {
             double score;
             double delta;
+            double evidence;
             double weight;
             bool right;
         };
         std::vector<Trial> trials;
+        std::vector<double> evidences{-never};
         for (std::size_t i = 0; i < simulated.size(); ++i) {
             const OffspringScores& s = simulated[i];
             if (s.pairs.empty()) continue;
@@ -433,31 +482,63 @@ Assignment assignParents(const Dataset& data, const AssignmentParameters& parame
                 best.lociCompared < thresholds.minLociCompared) {
                 continue;
             }
-            trials.push_back({best.score,
-                              s.pairs.size() > 1 ? best.score - s.pairs[1].score : never,
-                              weightOf(children[i].origin, guardedShare, kindCounts),
-                              isTruePair(best, children[i])});
+            trials.push_back(
+                {best.score, s.pairs.size() > 1 ? best.score - s.pairs[1].score : never,
+                 parentEvidence(s, 0), weightOf(children[i].origin, guardedShare, kindCounts),
+                 isTruePair(best, children[i])});
+            evidences.push_back(trials.back().evidence);
         }
+        std::sort(trials.begin(), trials.end(),
+                  [](const Trial& x, const Trial& y) { return x.score > y.score; });
+        std::vector<double> scores = quantiles(bestScores, 80);
+        std::reverse(scores.begin(), scores.end());
         Choice bestChoice;
         double chosenDelta = never;
-        for (const double delta : quantiles(deltas, 80)) {
-            if (delta < smallestDelta) continue;
-            for (const double score : quantiles(bestScores, 80)) {
+        double chosenEvidence = never;
+        // When no thresholds reach the error rate (weak markers, many parents
+        // missing), the ones with the lowest bound on the wrong share, if it
+        // is below ten times the rate, rather than none at all.
+        Choice safest;
+        double safestBound = 10 * errorRate;
+        double safestDelta = never;
+        double safestEvidence = never;
+        for (const double evidence : quantiles(evidences, 40)) {
+            for (const double delta : quantiles(deltas, 80)) {
+                if (delta < smallestDelta) continue;
+                // The score thresholds from high to low take in ever more trials.
                 Outcome o;
-                for (const Trial& t : trials) {
-                    if (t.score < score || t.delta < delta) continue;
-                    o.add(t.right, t.weight);
-                }
-                if (!withinErrorRate(o, errorRate, unitWeight)) continue;
-                if (!bestChoice.found || better(o, bestChoice.outcome)) {
-                    bestChoice = {score, o, true};
-                    chosenDelta = delta;
+                std::size_t next = 0;
+                for (const double score : scores) {
+                    for (; next < trials.size() && trials[next].score >= score; ++next) {
+                        const Trial& t = trials[next];
+                        if (t.delta >= delta && t.evidence >= evidence) o.add(t.right, t.weight);
+                    }
+                    const double bound = wrongShareBound(o, unitWeight);
+                    if (bound < safestBound) {
+                        safestBound = bound;
+                        safest = {score, o, true};
+                        safestDelta = delta;
+                        safestEvidence = evidence;
+                    }
+                    if (bound > errorRate) continue;
+                    if (!bestChoice.found || better(o, bestChoice.outcome)) {
+                        bestChoice = {score, o, true};
+                        chosenDelta = delta;
+                        chosenEvidence = evidence;
+                    }
                 }
             }
+        }
+        if (!bestChoice.found && safest.found) {
+            fallbackBound = safestBound;
+            bestChoice = safest;
+            chosenDelta = safestDelta;
+            chosenEvidence = safestEvidence;
         }
         if (bestChoice.found) {
             thresholds.minScore = bestChoice.value;
             thresholds.minDelta = chosenDelta;
+            thresholds.minParentEvidence = chosenEvidence;
             pairOutcome = bestChoice.outcome;
         }
     }
@@ -518,6 +599,11 @@ Assignment assignParents(const Dataset& data, const AssignmentParameters& parame
            << parentShare << ", fitted to the real best scores (taken as at least " << guardedShare
            << "); thresholds with the most right decisions at most " << errorRate
            << " of them wrong";
+    if (fallbackBound > 0) {
+        method << " (no pair thresholds reach that; those with the lowest bound on the wrong "
+                  "share, "
+               << fallbackBound << ", are used)";
+    }
     summary.method = method.str();
     return assignment;
 }

@@ -1,6 +1,7 @@
 #include "assignment/decision.hpp"
 
 #include <algorithm>
+#include <limits>
 
 namespace parentmatch {
 
@@ -22,6 +23,12 @@ const PairScore* onlyQualifying(const std::vector<PairScore>& singles,
 
 }  // namespace
 
+double parentEvidence(const OffspringScores& scores, std::size_t pair) {
+    if (pair >= scores.pairAlone.size()) return std::numeric_limits<double>::infinity();
+    const auto& [dam, sire] = scores.pairAlone[pair];
+    return scores.pairs[pair].score - std::max(dam, sire);
+}
+
 std::int32_t defaultMaxMismatches(std::size_t loci) {
     return static_cast<std::int32_t>(std::max<std::size_t>(2, loci / 6));
 }
@@ -39,7 +46,10 @@ OffspringAssignment decideOffspring(const OffspringScores& scores,
         result.second = scores.pairs[1];
         result.delta = scores.pairs[0].score - scores.pairs[1].score;
     }
-    if (result.best && qualifies(*result.best, thresholds.minScore, thresholds)) {
+    // A pair one of whose parents adds too little to the other is no pair
+    // decision: the lone parents are weighed instead.
+    if (result.best && qualifies(*result.best, thresholds.minScore, thresholds) &&
+        parentEvidence(scores, 0) >= thresholds.minParentEvidence) {
         const bool clear = !result.delta || *result.delta >= thresholds.minDelta;
         result.status = clear ? AssignmentStatus::Assigned : AssignmentStatus::Ambiguous;
         return result;

@@ -129,6 +129,20 @@ void keepBest(std::vector<PairScore>& kept, const PairScore& score, std::size_t 
 
 constexpr std::size_t keptSingles = 2;
 
+// The lone scores of the kept pairs' parents, from `singles` in parent order
+// (each with its parent in .dam).
+void addPairAlone(OffspringScores& result, const std::vector<PairScore>& singles) {
+    const auto alone = [&](std::size_t parent) {
+        const auto found =
+            std::lower_bound(singles.begin(), singles.end(), parent,
+                             [](const PairScore& single, std::size_t p) { return single.dam < p; });
+        return found->score;
+    };
+    for (const PairScore& pair : result.pairs) {
+        result.pairAlone.push_back({alone(pair.dam), alone(pair.sire)});
+    }
+}
+
 // The numbers (into `singles`) of the `limit` best that `eligible` lets in.
 template <typename Eligible>
 void bestSingles(const std::vector<PairScore>& singles, std::size_t limit, Eligible eligible,
@@ -312,6 +326,7 @@ OffspringScores scoreOffspring(const PairSearch& search, std::span<const std::in
             keepBest(result.pairs, pair, search.limits.keptPairs);
         }
     }
+    addPairAlone(result, w.singles);
     return result;
 }
 
@@ -399,6 +414,7 @@ OffspringScores scoreOffspringAllPairs(const PairSearch& search, const GenotypeM
             keepBest(result.pairs, pair, search.limits.keptPairs);
         }
     }
+    addPairAlone(result, singles);
     return result;
 }
 

@@ -34,6 +34,9 @@ ScoreModel makeScoreModel(const GenotypeMatrix& parents, std::int32_t tolerance)
 // The two ranked lists a decision needs for one offspring.
 struct OffspringScores {
     std::vector<PairScore> pairs;  // best first, at most the kept number
+    // Per pair, the lone scores of its dam and its sire: what the other parent
+    // adds is the pair's score minus them.
+    std::vector<std::array<double, 2>> pairAlone;
     std::vector<PairScore> dams;   // lone dams, best first, at most two
     std::vector<PairScore> sires;  // lone sires, best first, at most two
     std::int32_t lociTyped = 0;    // loci typed in the offspring

@@ -20,6 +20,7 @@ namespace {
 
 std::string threshold(double value) {
     if (value == std::numeric_limits<double>::infinity()) return "none (never met)";
+    if (value == -std::numeric_limits<double>::infinity()) return "any";
     char text[32];
     std::snprintf(text, sizeof text, "%.3f", value);
     return text;
@@ -95,6 +96,7 @@ void writeAssignmentSummary(std::ostream& err, const AssignmentSummary& s) {
         << '\n'
         << "parentmatch: assignment: thresholds: score >= " << threshold(t.minScore)
         << ", delta >= " << threshold(t.minDelta)
+        << ", each parent adds >= " << threshold(t.minParentEvidence)
         << ", lone parent score >= " << threshold(t.minSingleScore)
         << ", mismatches <= " << t.maxMismatches << ", loci compared >= " << t.minLociCompared
         << '\n'

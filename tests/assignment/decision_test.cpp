@@ -89,6 +89,25 @@ TEST(Decision, NamesTheOnlyQualifyingDamOrSire) {
     EXPECT_EQ(AssignmentStatus::Unassigned, decideOffspring(twoDams, thresholds()).status);
 }
 
+TEST(Decision, ATrueDamWithAStrangerFallsBackToTheDamAlone) {
+    // The pair clears score and delta, but its sire adds only 0.5 to what
+    // the dam explains alone: a chance-compatible sire of an unsampled father.
+    OffspringScores scores;
+    scores.pairs = {pair(0, 5, 8, 1), pair(1, 6, 5)};
+    scores.pairAlone = {{7.5, 2}, {4, 3}};
+    scores.dams = {pair(0, noParent, 7.5), pair(1, noParent, 1)};
+    scores.sires = {pair(noParent, 5, 2), pair(noParent, 6, 1)};
+    AssignmentThresholds t = thresholds();
+    t.minParentEvidence = 1;
+    const OffspringAssignment guarded = decideOffspring(scores, t);
+    EXPECT_EQ(AssignmentStatus::DamOnly, guarded.status);
+    EXPECT_EQ(0u, guarded.best->dam);
+    EXPECT_DOUBLE_EQ(0.5, parentEvidence(scores, 0));
+
+    t.minParentEvidence = 0.5;
+    EXPECT_EQ(AssignmentStatus::Assigned, decideOffspring(scores, t).status);
+}
+
 // Two loci, tolerance 2: the offspring 100/200 and 110/210.
 Dataset smallDataset(std::vector<std::int32_t> parentAlleles, std::vector<Sex> sex) {
     std::vector<std::string> names;
@@ -120,6 +139,12 @@ TEST(PairRanking, PrefersFewerMismatchesThenLessDeviation) {
     EXPECT_GT(scores.pairs[0].score, scores.pairs[1].score);
     EXPECT_GT(scores.pairs[1].score, scores.pairs[2].score);
     EXPECT_EQ(2, scores.pairs[0].lociCompared);
+    // What each parent scores alone, as its own lone ranking has it.
+    ASSERT_EQ(3u, scores.pairAlone.size());
+    EXPECT_EQ(scores.dams[0].score, scores.pairAlone[0][0]);
+    EXPECT_EQ(scores.sires[0].score, scores.pairAlone[0][1]);
+    EXPECT_EQ(scores.sires[1].score, scores.pairAlone[1][1]);
+    EXPECT_LT(scores.pairAlone[2][1], scores.pairAlone[1][1]);
 }
 
 TEST(PairRanking, WideToleranceKeepsAnExactMatchAhead) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -62,6 +63,7 @@ TEST(PairSearch, FastPathFindsWhatTryingEveryPairFinds) {
                 ASSERT_EQ(plain.pairs, fast.pairs) << "offspring " << i << " at " << tolerance;
                 ASSERT_EQ(plain.dams, fast.dams) << "offspring " << i;
                 ASSERT_EQ(plain.sires, fast.sires) << "offspring " << i;
+                ASSERT_EQ(plain.pairAlone, fast.pairAlone) << "offspring " << i;
                 ASSERT_EQ(plain.lociTyped, fast.lociTyped) << "offspring " << i;
             }
         }
@@ -77,7 +79,8 @@ std::string pedigreeText(const Dataset& data, unsigned threads) {
     writePedigreeTable(out, data, assignment);
     writePairsTable(out, data, assignment);
     out << assignment.summary.method << assignment.summary.thresholds.minScore
-        << assignment.summary.thresholds.minDelta << assignment.summary.thresholds.minSingleScore;
+        << assignment.summary.thresholds.minDelta << assignment.summary.thresholds.minSingleScore
+        << assignment.summary.thresholds.minParentEvidence;
     return out.str();
 }
 
@@ -86,6 +89,31 @@ TEST(Assignment, SameResultForOneAndFourThreads) {
     const std::string one = pedigreeText(data, 1);
     EXPECT_EQ(one, pedigreeText(data, 4));
     EXPECT_EQ(one, pedigreeText(data, 1));  // and the same again
+}
+
+TEST(Assignment, KeepsTheSafestPairsWhenTheErrorRateIsOutOfReach) {
+    // Few loci and half the parents missing: no thresholds promise 0.2 %
+    // wrong, so the ones with the lowest bound are used, not none.
+    bench::SimulationSettings settings;
+    settings.seed = 9;
+    settings.mothers = 40;
+    settings.fathers = 40;
+    settings.sons = 400;
+    settings.loci = 8;
+    settings.unsampledMothers = 0.5;
+    settings.unsampledFathers = 0.5;
+    const bench::SimulatedData simulated = bench::simulate(settings);
+    const Dataset data = datasetFromLegacyTables(
+        parseGenotypeTable(simulated.parents, "parents.PAR", -99, "#"),
+        parseGenotypeTable(simulated.sons, "sons.PRO", -99, "#"), RunParameters{}.motherIdLimit);
+    AssignmentParameters parameters;
+    parameters.tolerance = 2;
+    parameters.errorRate = 0.002;
+    const Assignment assignment = assignParents(data, parameters);
+    EXPECT_NE(std::string::npos, assignment.summary.method.find("no pair thresholds reach"))
+        << assignment.summary.method;
+    EXPECT_GT(assignment.summary.assigned, 0u);
+    EXPECT_LT(assignment.summary.thresholds.minScore, std::numeric_limits<double>::infinity());
 }
 
 TEST(Assignment, FindsMostTruePairsOfASimulatedHatchery) {

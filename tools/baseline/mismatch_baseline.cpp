@@ -1,14 +1,29 @@
-// parentmatch-mismatch-baseline RADIUS DIR: the peer method the assignment is
-// measured against. Every dam x sire pair is ranked by its mismatches alone;
-// the best pair is assigned when the second-best has at least D more. For a
-// son whose parents are missing, best and second-best are both unrelated
-// pairs, so their gap looks like the gap between the second and third pairs
-// of the others: D is the 1 - E quantile (E default 0.01) of that gap over the
-// sons not estimated to miss a parent. Those are estimated as twice the sons
-// whose best pair is worse than the median second-best (half of the unrelated
-// pairs lie beyond their median; one on the median counts half). When fewer than E of the sons seem
-// to miss a parent, every son with a single best pair is assigned. Writes "offspring dam sire
-// status" rows to standard output, as the pedigree table does.
+// parentmatch-mismatch-baseline RADIUS DIR [ERROR_RATE [exclusion|mendel]]: the
+// peer method the assignment is measured against, the two rules of APIS
+// (Griot et al. 2020, Mol Ecol Resources 20:579) as published.
+//
+// exclusion (default): every dam x sire pair is ranked by its mismatches
+// under the locus rule at RADIUS. The sons with a parent missing are estimated
+// as twice those whose best pair has at least the median second-best
+// mismatches (an unrelated pair is as likely above its median as below). When
+// they are no more than E of the sons (E default 0.01), every best pair is let
+// in; otherwise the limit is the E quantile (type 5) of the second-best
+// mismatches, leaving out the largest as many as sons seem to miss a parent. A
+// son is assigned when his best pair has at most that many mismatches and the
+// second-best more.
+//
+// mendel: every pair is ranked by its mean Mendelian transmission probability,
+// the geometric mean over the loci of the chance that the pair passes on the
+// son's genotype (alleles compared exactly, as APIS does; 0.01 where the pair
+// cannot; a parent not typed passes an allele at its frequency among the
+// parents; a son's untyped locus counts 1). The sons with a parent missing are
+// twice those whose best probability is at most the median second-best; when
+// they are more than E of the sons, the best pair is assigned when it leads the
+// second by at least the 1 - E quantile of the second's lead over the third,
+// leaving out the smallest leads of as many sons; otherwise every best pair is.
+//
+// Writes "offspring dam sire status" rows to standard output, as the pedigree
+// table does.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -17,6 +32,7 @@
 #include <functional>
 #include <iostream>
 #include <limits>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -32,7 +48,6 @@ using namespace parentmatch;
 struct Ranked {
     std::int32_t best = std::numeric_limits<std::int32_t>::max();
     std::int32_t second = std::numeric_limits<std::int32_t>::max();
-    std::int32_t third = std::numeric_limits<std::int32_t>::max();
     std::size_t dam = noParent;
     std::size_t sire = noParent;
 };
@@ -65,7 +80,7 @@ Ranked rank(const Dataset& data, const ParentColumns& columns, std::size_t son,
     std::vector<std::int32_t> counts(columns.parents, 0);
     countParentMismatches(columns, loci, first, second, radius, counts);
     // A pair has at least the mismatches of either parent: in that order the
-    // search stops once no pair can come within the best two.
+    // search stops once no pair can come below the second best.
     std::vector<std::size_t> dams;
     std::vector<std::size_t> sires;
     for (std::size_t p = 0; p < columns.parents; ++p) {
@@ -78,80 +93,219 @@ Ranked rank(const Dataset& data, const ParentColumns& columns, std::size_t son,
     std::sort(sires.begin(), sires.end(), byCount);
     Ranked ranked;
     for (const std::size_t d : dams) {
-        if (counts[d] > ranked.third) break;
+        if (counts[d] >= ranked.second) break;
         for (const std::size_t s : sires) {
-            if (std::max(counts[d], counts[s]) > ranked.third) break;
+            if (std::max(counts[d], counts[s]) >= ranked.second) break;
             const std::int32_t m = pairMismatches(data, son, d, s, radius);
             if (m < ranked.best) {
-                ranked.third = ranked.second;
                 ranked.second = ranked.best;
                 ranked.best = m;
                 ranked.dam = d;
                 ranked.sire = s;
             } else if (m < ranked.second) {
-                ranked.third = ranked.second;
                 ranked.second = m;
-            } else if (m < ranked.third) {
-                ranked.third = m;
             }
         }
     }
     return ranked;
 }
 
-int run(int argc, char** argv) {
-    if (argc < 3 || argc > 4) {
-        std::cerr << "usage: parentmatch-mismatch-baseline RADIUS DIR [ERROR_RATE]\n";
-        return 2;
+// The sample quantile at p, linear between the points (k - 0.5) / m of the
+// m sorted values (the usual "type 5"); NaN-free for m >= 1.
+double quantileType5(const std::vector<double>& sorted, double p) {
+    if (sorted.empty()) return 0;
+    const double h = static_cast<double>(sorted.size()) * p + 0.5;
+    if (h <= 1) return sorted.front();
+    if (h >= static_cast<double>(sorted.size())) return sorted.back();
+    const auto low = static_cast<std::size_t>(std::floor(h));
+    return sorted[low - 1] + (h - std::floor(h)) * (sorted[low] - sorted[low - 1]);
+}
+
+// Per locus, each allele's share of the typed parents' alleles.
+std::vector<std::map<std::int32_t, double>> parentAlleleFrequencies(const GenotypeMatrix& parents) {
+    std::vector<std::map<std::int32_t, double>> frequencies(parents.locusCount());
+    for (std::size_t l = 0; l < parents.locusCount(); ++l) {
+        double total = 0;
+        for (std::size_t p = 0; p < parents.individualCount(); ++p) {
+            if (!parents.typed(p, l)) continue;
+            for (unsigned copy = 0; copy < 2; ++copy)
+                frequencies[l][parents.allele(p, l, copy)] += 1;
+            total += 2;
+        }
+        for (auto& [allele, count] : frequencies[l]) count /= total;
     }
-    const std::int32_t radius = std::atoi(argv[1]);
-    const std::string dir = argv[2];
-    const double errorRate = argc == 4 ? std::atof(argv[3]) : 0.01;
-    const RunParameters defaults;
-    const CheckedTables tables = checkTables(readGenotypeTable(dir + "/parents.PAR", defaults),
-                                             readGenotypeTable(dir + "/sons.PRO", defaults));
-    const Dataset data =
-        datasetFromLegacyTables(tables.parents(), tables.sons(), defaults.motherIdLimit);
-    const ParentColumns columns = makeParentColumns(data.parents());
-    std::vector<Ranked> ranked;
+    return frequencies;
+}
+
+struct MendelRanked {
+    double best = -1;
+    double second = -1;
+    double third = -1;
+    std::size_t dam = noParent;
+    std::size_t sire = noParent;
+};
+
+MendelRanked rankByMendel(const Dataset& data,
+                          const std::vector<std::map<std::int32_t, double>>& frequencies,
+                          const std::vector<std::size_t>& dams,
+                          const std::vector<std::size_t>& sires, std::size_t son) {
+    constexpr double impossible = 0.01;
+    const GenotypeMatrix& kids = data.offspring();
+    const GenotypeMatrix& parents = data.parents();
+    const std::size_t loci = data.locusCount();
+    // Per parent and typed locus, the chance it passes on each of the son's alleles.
+    std::vector<std::size_t> typed;
+    for (std::size_t l = 0; l < loci; ++l) {
+        if (kids.typed(son, l)) typed.push_back(l);
+    }
+    const std::size_t n = typed.size();
+    std::vector<double> passFirst(parents.individualCount() * n);
+    std::vector<double> passSecond(parents.individualCount() * n);
+    for (std::size_t p = 0; p < parents.individualCount(); ++p) {
+        for (std::size_t i = 0; i < n; ++i) {
+            const std::size_t l = typed[i];
+            const auto pass = [&](std::int32_t allele) {
+                if (!parents.typed(p, l)) {
+                    const auto found = frequencies[l].find(allele);
+                    return found == frequencies[l].end() ? 0.0 : found->second;
+                }
+                return 0.5 * ((parents.allele(p, l, 0) == allele ? 1 : 0) +
+                              (parents.allele(p, l, 1) == allele ? 1 : 0));
+            };
+            passFirst[p * n + i] = pass(kids.allele(son, l, 0));
+            passSecond[p * n + i] = pass(kids.allele(son, l, 1));
+        }
+    }
+    MendelRanked ranked;
+    for (const std::size_t s : sires) {
+        for (const std::size_t d : dams) {
+            double logSum = 0;
+            for (std::size_t i = 0; i < n; ++i) {
+                const double df = passFirst[d * n + i], ds = passSecond[d * n + i];
+                const double sf = passFirst[s * n + i], ss = passSecond[s * n + i];
+                const bool homozygous =
+                    kids.allele(son, typed[i], 0) == kids.allele(son, typed[i], 1);
+                double chance = homozygous ? df * sf : df * ss + ds * sf;
+                if (chance <= 0) chance = impossible;
+                logSum += std::log(chance);
+            }
+            const double probability = std::exp(logSum / static_cast<double>(loci));
+            if (probability > ranked.best) {
+                ranked.third = ranked.second;
+                ranked.second = ranked.best;
+                ranked.best = probability;
+                ranked.dam = d;
+                ranked.sire = s;
+            } else if (probability > ranked.second) {
+                ranked.third = ranked.second;
+                ranked.second = probability;
+            } else if (probability > ranked.third) {
+                ranked.third = probability;
+            }
+        }
+    }
+    ranked.second = std::max(ranked.second, 0.0);
+    ranked.third = std::max(ranked.third, 0.0);
+    return ranked;
+}
+
+int runMendel(const Dataset& data, double errorRate) {
+    std::vector<std::size_t> dams;
+    std::vector<std::size_t> sires;
+    for (std::size_t p = 0; p < data.parentSex().size(); ++p) {
+        (data.parentSex()[p] == Sex::Female ? dams : sires).push_back(p);
+    }
+    const auto frequencies = parentAlleleFrequencies(data.parents());
+    std::vector<MendelRanked> ranked;
     for (std::size_t i = 0; i < data.offspring().individualCount(); ++i) {
-        ranked.push_back(rank(data, columns, i, radius));
+        ranked.push_back(rankByMendel(data, frequencies, dams, sires, i));
     }
-    std::vector<std::int32_t> seconds;
-    for (const Ranked& r : ranked) seconds.push_back(r.second);
+    const std::size_t n = ranked.size();
+    std::vector<double> seconds;
+    for (const MendelRanked& r : ranked) seconds.push_back(r.second);
     std::sort(seconds.begin(), seconds.end());
-    // Pairs that do not exist are as far as all loci.
-    const std::int32_t far = static_cast<std::int32_t>(data.locusCount()) + 1;
-    for (Ranked& r : ranked) {
-        r.second = std::min(r.second, far);
-        r.third = std::min(r.third, far);
-    }
-    const std::int32_t median = seconds[seconds.size() / 2];
-    // A best pair on the median counts half, as the median splits its ties.
+    const double median = n % 2 == 1 ? seconds[n / 2] : (seconds[n / 2 - 1] + seconds[n / 2]) / 2;
     std::size_t missing = 0;
-    for (const Ranked& r : ranked) missing += r.best > median ? 2 : r.best == median ? 1 : 0;
-    missing = std::min(missing, ranked.size());
-    std::int32_t threshold = 1;
-    if (static_cast<double>(missing) > errorRate * static_cast<double>(ranked.size())) {
-        std::vector<std::int32_t> gaps;
-        for (const Ranked& r : ranked) gaps.push_back(r.third - r.second);
-        std::sort(gaps.begin(), gaps.end(), std::greater<>());
-        gaps.resize(std::max<std::size_t>(1, gaps.size() - missing));
-        std::sort(gaps.begin(), gaps.end());
-        const auto at =
-            static_cast<std::size_t>(std::ceil((1 - errorRate) * static_cast<double>(gaps.size())));
-        threshold = std::max(threshold, gaps[std::min(gaps.size() - 1, at == 0 ? 0 : at - 1)]);
+    for (const MendelRanked& r : ranked) missing += r.best <= median ? 2 : 0;
+    missing = std::min(missing, n);
+    double threshold = std::numeric_limits<double>::infinity();
+    for (const MendelRanked& r : ranked) threshold = std::min(threshold, r.best - r.second);
+    if (static_cast<double>(missing) > std::round(errorRate * static_cast<double>(n))) {
+        std::vector<double> leads;
+        for (const MendelRanked& r : ranked) leads.push_back(r.second - r.third);
+        std::sort(leads.begin(), leads.end(), std::greater<>());
+        leads.resize(n - missing);
+        std::sort(leads.begin(), leads.end());
+        threshold = quantileType5(leads, 1 - errorRate);
     }
-    std::cout << "offspring\tdam\tsire\tstatus\tmismatches\n";
-    for (std::size_t i = 0; i < ranked.size(); ++i) {
-        const Ranked& r = ranked[i];
-        const bool assigned = r.dam != noParent && r.second - r.best >= threshold;
+    std::cout << "offspring\tdam\tsire\tstatus\tprobability\n";
+    for (std::size_t i = 0; i < n; ++i) {
+        const MendelRanked& r = ranked[i];
+        const bool assigned = r.dam != noParent && r.best - r.second >= threshold;
         std::cout << data.offspringNames()[i] << '\t'
                   << (assigned ? data.parentNames()[r.dam] : "NA") << '\t'
                   << (assigned ? data.parentNames()[r.sire] : "NA") << '\t'
                   << (assigned ? "assigned" : "unassigned") << '\t' << r.best << '\n';
     }
-    std::cerr << "mismatch baseline: " << missing << " sons seem to miss a parent; gap needed "
+    std::cerr << "mendel baseline: " << missing << " sons seem to miss a parent; lead needed "
+              << threshold << "\n";
+    return 0;
+}
+
+int run(int argc, char** argv) {
+    if (argc < 3 || argc > 5) {
+        std::cerr
+            << "usage: parentmatch-mismatch-baseline RADIUS DIR [ERROR_RATE [exclusion|mendel]]\n";
+        return 2;
+    }
+    const std::int32_t radius = std::atoi(argv[1]);
+    const std::string dir = argv[2];
+    const double errorRate = argc >= 4 ? std::atof(argv[3]) : 0.01;
+    const std::string method = argc == 5 ? argv[4] : "exclusion";
+    if (method != "exclusion" && method != "mendel") {
+        std::cerr << "parentmatch-mismatch-baseline: the method is exclusion or mendel\n";
+        return 2;
+    }
+    const RunParameters defaults;
+    const CheckedTables tables = checkTables(readGenotypeTable(dir + "/parents.PAR", defaults),
+                                             readGenotypeTable(dir + "/sons.PRO", defaults));
+    const Dataset data =
+        datasetFromLegacyTables(tables.parents(), tables.sons(), defaults.motherIdLimit);
+    if (method == "mendel") return runMendel(data, errorRate);
+    const ParentColumns columns = makeParentColumns(data.parents());
+    std::vector<Ranked> ranked;
+    for (std::size_t i = 0; i < data.offspring().individualCount(); ++i) {
+        ranked.push_back(rank(data, columns, i, radius));
+    }
+    const std::size_t n = ranked.size();
+    // Pairs that do not exist are as far as all loci.
+    const std::int32_t far = static_cast<std::int32_t>(data.locusCount()) + 1;
+    std::vector<double> seconds;
+    for (Ranked& r : ranked) {
+        r.second = std::min(r.second, far);
+        seconds.push_back(r.second);
+    }
+    std::sort(seconds.begin(), seconds.end());
+    const double median = n % 2 == 1 ? seconds[n / 2] : (seconds[n / 2 - 1] + seconds[n / 2]) / 2;
+    std::size_t missing = 0;
+    for (const Ranked& r : ranked) missing += r.best >= median ? 2 : 0;
+    missing = std::min(missing, n);
+    double threshold = 0;
+    for (const Ranked& r : ranked) threshold = std::max<double>(threshold, r.best);
+    if (static_cast<double>(missing) > std::round(errorRate * static_cast<double>(n))) {
+        seconds.resize(n - missing);
+        threshold = quantileType5(seconds, errorRate);
+    }
+    std::cout << "offspring\tdam\tsire\tstatus\tmismatches\n";
+    for (std::size_t i = 0; i < ranked.size(); ++i) {
+        const Ranked& r = ranked[i];
+        const bool assigned = r.dam != noParent && r.best <= threshold && r.best != r.second;
+        std::cout << data.offspringNames()[i] << '\t'
+                  << (assigned ? data.parentNames()[r.dam] : "NA") << '\t'
+                  << (assigned ? data.parentNames()[r.sire] : "NA") << '\t'
+                  << (assigned ? "assigned" : "unassigned") << '\t' << r.best << '\n';
+    }
+    std::cerr << "mismatch baseline: " << missing << " sons seem to miss a parent; at most "
               << threshold << " mismatches\n";
     return 0;
 }
