@@ -10,6 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "assignment/decision.hpp"
+#include "assignment/pair_search.hpp"
+#include "input/genotype_table.hpp"
 #include "matching/genotype.hpp"
 #include "matching/parent_panel.hpp"
 #include "model/legacy_dataset.hpp"
@@ -233,5 +236,34 @@ void BM_NamedFileReading(benchmark::State& state) {
 BENCHMARK(BM_NamedFileReading)->Arg(20000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+// The assignment's pair search alone (screen, lone scores, pairs) on S1's
+// tables at radius 2, one thread; items are offspring.
+void BM_ScoreOffspring(benchmark::State& state) {
+    bench::SimulationSettings settings;
+    settings.seed = 42;
+    settings.mothers = settings.fathers = 1000;
+    settings.sons = 20000;
+    settings.loci = 12;
+    settings.unsampledMothers = settings.unsampledFathers = 0.05;
+    settings.missingRate = 0.01;
+    settings.errorRate = 0.01;
+    const bench::SimulatedData simulated = bench::simulate(settings);
+    const Dataset data = datasetFromLegacyTables(
+        parseGenotypeTable(simulated.parents, "parents.PAR", -99, "#"),
+        parseGenotypeTable(simulated.sons, "sons.PRO", -99, "#"), RunParameters{}.motherIdLimit);
+    SearchLimits limits;
+    limits.maxMismatches = defaultMaxMismatches(data.locusCount());
+    const PairSearch search = makePairSearch(data, makeScoreModel(data.parents(), 2), limits);
+    SearchWorkspace workspace;
+    const std::size_t sons = data.offspring().individualCount();
+    for (auto _ : state) {
+        for (std::size_t i = 0; i < sons; ++i) {
+            benchmark::DoNotOptimize(scoreOffspring(search, data.offspring().row(i), workspace));
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(sons));
+}
+BENCHMARK(BM_ScoreOffspring)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -199,7 +199,11 @@ struct Assignment {
 // sire, never with themselves. The same result for any thread count. Throws
 // Error for parameters out of range (negative mismatches, an error rate
 // outside (0, 1)); a negative tolerance explains no allele.
-Assignment assignParents(const Dataset& data, const AssignmentParameters& parameters);
+// `offspringScored`, when set, is told the number of offspring (real, then
+// simulated for the thresholds) of each finished block, from the thread that
+// scored it; an exception it throws stops the run and leaves assignParents.
+Assignment assignParents(const Dataset& data, const AssignmentParameters& parameters,
+                         const std::function<void(std::size_t)>& offspringScored = {});
 
 // Tab-separated, a header line, one row per offspring in order; "NA" where
 // nothing applies.

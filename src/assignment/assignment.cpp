@@ -2,9 +2,12 @@
 #include <atomic>
 #include <cmath>
 #include <cstdint>
+#include <exception>
+#include <functional>
 #include <limits>
 #include <parentmatch/parentmatch.hpp>
 #include <sstream>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -48,25 +51,42 @@ unsigned threadCount(unsigned wanted, std::size_t work) {
 }
 
 // Calls score(index, workspace) for every index in [0, count), each result
-// stored by the callee at its index, so the thread count changes nothing.
+// stored by the callee at its index, so the thread count changes nothing;
+// `scored`, when set, after each chunk. The first exception stops the other
+// threads and is rethrown once all have ended.
 template <typename Score>
-void forEachOffspring(std::size_t count, unsigned wantedThreads, Score score) {
+void forEachOffspring(std::size_t count, unsigned wantedThreads, Score score,
+                      const std::function<void(std::size_t)>& scored) {
     const unsigned threads = threadCount(wantedThreads, count);
     constexpr std::size_t chunk = 16;
     std::atomic<std::size_t> next{0};
+    std::atomic<bool> failed{false};
+    std::exception_ptr failure;
     const auto work = [&] {
-        SearchWorkspace workspace;
-        for (;;) {
-            const std::size_t begin = next.fetch_add(chunk);
-            if (begin >= count) return;
-            for (std::size_t i = begin; i < std::min(count, begin + chunk); ++i)
-                score(i, workspace);
+        try {
+            SearchWorkspace workspace;
+            while (!failed) {
+                const std::size_t begin = next.fetch_add(chunk);
+                if (begin >= count) return;
+                const std::size_t end = std::min(count, begin + chunk);
+                for (std::size_t i = begin; i < end; ++i) score(i, workspace);
+                if (scored) scored(end - begin);
+            }
+        } catch (...) {
+            if (!failed.exchange(true)) failure = std::current_exception();
         }
     };
     std::vector<std::thread> pool;
-    for (unsigned t = 1; t < threads; ++t) pool.emplace_back(work);
+    for (unsigned t = 1; t < threads; ++t) {
+        try {
+            pool.emplace_back(work);
+        } catch (const std::system_error&) {
+            break;  // The threads started so far, and this one, share the work.
+        }
+    }
     work();
     for (std::thread& thread : pool) thread.join();
+    if (failure) std::rethrow_exception(failure);
 }
 
 enum class Origin : std::uint8_t { Both, DamOnly, SireOnly, Neither };
@@ -382,7 +402,8 @@ bool withinErrorRate(const Outcome& o, double errorRate, double unitWeight) {
 
 }  // namespace
 
-Assignment assignParents(const Dataset& data, const AssignmentParameters& parameters) {
+Assignment assignParents(const Dataset& data, const AssignmentParameters& parameters,
+                         const std::function<void(std::size_t)>& offspringScored) {
     if (!(parameters.errorRate > 0 && parameters.errorRate < 1)) {
         throw Error("the wanted error rate must lie between 0 and 1");
     }
@@ -403,9 +424,12 @@ Assignment assignParents(const Dataset& data, const AssignmentParameters& parame
         makePairSearch(data, makeScoreModel(data.parents(), tolerance), limits);
     const GenotypeMatrix& offspring = data.offspring();
     std::vector<OffspringScores> real(offspring.individualCount());
-    forEachOffspring(real.size(), parameters.threads, [&](std::size_t i, SearchWorkspace& w) {
-        real[i] = scoreOffspring(search, offspring.row(i), w);
-    });
+    forEachOffspring(
+        real.size(), parameters.threads,
+        [&](std::size_t i, SearchWorkspace& w) {
+            real[i] = scoreOffspring(search, offspring.row(i), w);
+        },
+        offspringScored);
 
     std::vector<std::size_t> dams;
     std::vector<std::size_t> sires;
@@ -431,9 +455,12 @@ Assignment assignParents(const Dataset& data, const AssignmentParameters& parame
         }
     }
     std::vector<OffspringScores> simulated(children.size());
-    forEachOffspring(children.size(), parameters.threads, [&](std::size_t i, SearchWorkspace& w) {
-        simulated[i] = scoreOffspring(search, children[i].alleles, w);
-    });
+    forEachOffspring(
+        children.size(), parameters.threads,
+        [&](std::size_t i, SearchWorkspace& w) {
+            simulated[i] = scoreOffspring(search, children[i].alleles, w);
+        },
+        offspringScored);
 
     const double parentShare = estimateUnsampledParentShare(real, simulated, children);
     // A share estimated near nothing is not taken at its word: the thresholds

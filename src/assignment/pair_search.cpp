@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <iterator>
+#include <limits>
 #include <map>
 
 #include "assignment/trio_rule.hpp"
@@ -48,19 +51,14 @@ double unrelatedChance(const ScoreModel& model, std::size_t locus, std::int32_t 
     return nearby + model.typingError * own;
 }
 
-// The chance that a parent with alleles a and b passes on what is seen as `allele`.
-double transmission(const ScoreModel& model, std::int32_t allele, double frequency, std::int32_t a,
+// The chance that a parent with alleles a and b passes on what is seen as
+// `allele`; `error` is typingError times the allele's frequency.
+double transmission(const ScoreModel& model, std::int32_t allele, double error, std::int32_t a,
                     std::int32_t b) {
     const auto q = [&](std::int32_t parent) {
-        return sizingWeight(model, alleleDistance(allele, parent)) + model.typingError * frequency;
+        return sizingWeight(model, alleleDistance(allele, parent)) + error;
     };
     return 0.5 * (q(a) + q(b));
-}
-
-std::int32_t closestExplaining(std::int32_t allele, std::int32_t a, std::int32_t b,
-                               std::int32_t tolerance) {
-    const std::int64_t closest = std::min(alleleDistance(allele, a), alleleDistance(allele, b));
-    return closest <= tolerance ? static_cast<std::int32_t>(closest) : unexplainedDeviation;
 }
 
 // log10 of a product of many ratios without underflow: the product is folded
@@ -80,21 +78,15 @@ struct LogProduct {
     double value() const { return sum + std::log10(product); }
 };
 
-// What one offspring locus brings to every ratio.
-struct OffspringLocus {
-    std::int32_t first = 0;
-    std::int32_t second = 0;
-    double frequencyFirst = 0;
-    double frequencySecond = 0;
-    double unrelatedFirst = 0;
-    double unrelatedSecond = 0;
-    double inverseUnrelated = 0;
-    bool homozygous = false;
-};
+// 1 over the chance of the offspring genotype from an unrelated pair.
+double inverseUnrelated(bool homozygous, double first, double second) {
+    return homozygous ? 1 / (first * first) : 1 / (2 * first * second);
+}
 
 OffspringLocus offspringLocus(const ScoreModel& model, std::size_t locus, std::int32_t first,
                               std::int32_t second) {
     OffspringLocus result;
+    result.locus = locus;
     result.first = first;
     result.second = second;
     result.homozygous = first == second;
@@ -102,9 +94,8 @@ OffspringLocus offspringLocus(const ScoreModel& model, std::size_t locus, std::i
     result.frequencySecond = alleleFrequency(model, locus, second);
     result.unrelatedFirst = unrelatedChance(model, locus, first);
     result.unrelatedSecond = unrelatedChance(model, locus, second);
-    result.inverseUnrelated = result.homozygous
-                                  ? 1 / (result.unrelatedFirst * result.unrelatedFirst)
-                                  : 1 / (2 * result.unrelatedFirst * result.unrelatedSecond);
+    result.inverseUnrelated =
+        inverseUnrelated(result.homozygous, result.unrelatedFirst, result.unrelatedSecond);
     return result;
 }
 
@@ -138,6 +129,7 @@ void addPairAlone(OffspringScores& result, const std::vector<PairScore>& singles
                              [](const PairScore& single, std::size_t p) { return single.dam < p; });
         return found->score;
     };
+    result.pairAlone.reserve(result.pairs.size());
     for (const PairScore& pair : result.pairs) {
         result.pairAlone.push_back({alone(pair.dam), alone(pair.sire)});
     }
@@ -161,6 +153,398 @@ void bestSingles(const std::vector<PairScore>& singles, std::size_t limit, Eligi
     }
     // Pairs are tried in candidate order, whatever the ranking.
     std::sort(chosen.begin(), chosen.end());
+}
+
+std::vector<std::uint32_t> alleleNumbers(const GenotypeMatrix& parents, const ScoreModel& model) {
+    std::vector<std::uint32_t> numbers;
+    numbers.reserve(parents.individualCount() * parents.locusCount() * 2);
+    for (std::size_t p = 0; p < parents.individualCount(); ++p) {
+        for (std::size_t l = 0; l < parents.locusCount(); ++l) {
+            const auto& alleles = model.frequencies[l];
+            for (unsigned copy = 0; copy < 2; ++copy) {
+                if (!parents.typed(p, l)) {
+                    numbers.push_back(noAllele);
+                    continue;
+                }
+                const std::int32_t allele = parents.allele(p, l, copy);
+                const auto at =
+                    std::lower_bound(alleles.begin(), alleles.end(), allele,
+                                     [](const std::pair<std::int32_t, double>& entry,
+                                        std::int32_t size) { return entry.first < size; });
+                numbers.push_back(static_cast<std::uint32_t>(at - alleles.begin()));
+            }
+        }
+    }
+    return numbers;
+}
+
+using AlleleFrequencies = std::vector<std::pair<std::int32_t, double>>;
+
+// Where `allele` is or would be among the sizes of a locus. Without
+// branches, as the sizes of successive offspring are unrelated.
+std::size_t findAllele(const AlleleFrequencies& alleles, std::int32_t allele) {
+    if (alleles.empty()) return 0;
+    const std::pair<std::int32_t, double>* base = alleles.data();
+    for (std::size_t length = alleles.size(); length > 1;) {
+        const std::size_t half = length / 2;
+        base = base[half].first < allele ? base + half : base;
+        length -= half;
+    }
+    return static_cast<std::size_t>(base - alleles.data()) + (base->first < allele);
+}
+
+// The sizes of a locus within the tolerance of an offspring allele found at
+// `at`, and the chance of that allele in an unrelated offspring, as
+// unrelatedChance() gives it.
+struct NearbyAlleles {
+    std::size_t begin = 0;
+    std::size_t end = 0;
+    double frequency = 0;
+    double unrelated = 0;
+};
+
+NearbyAlleles nearbyAlleles(const ScoreModel& model, std::size_t locus, std::int32_t allele) {
+    const AlleleFrequencies& alleles = model.frequencies[locus];
+    NearbyAlleles nearby;
+    const std::size_t at = findAllele(alleles, allele);
+    nearby.frequency = at < alleles.size() && alleles[at].first == allele
+                           ? alleles[at].second
+                           : model.unseenFrequency[locus];
+    nearby.begin = at;
+    while (nearby.begin > 0 &&
+           alleleDistance(alleles[nearby.begin - 1].first, allele) <= model.tolerance) {
+        --nearby.begin;
+    }
+    double chance = 0;
+    for (nearby.end = nearby.begin;
+         nearby.end < alleles.size() &&
+         alleleDistance(alleles[nearby.end].first, allele) <= model.tolerance;
+         ++nearby.end) {
+        chance += sizingWeight(model, alleleDistance(alleles[nearby.end].first, allele)) *
+                  alleles[nearby.end].second;
+    }
+    nearby.unrelated = chance + model.typingError * nearby.frequency;
+    return nearby;
+}
+
+// Sets the effect on `allele` of the parent alleles near it, through
+// `chance` and `deviation`, as transmission() gives it.
+template <typename Chance, typename Deviation>
+void addNearbyEffects(const ScoreModel& model, std::size_t locus, std::int32_t allele,
+                      const NearbyAlleles& nearby, double error, AlleleEffect* effects,
+                      Chance chance, Deviation deviation) {
+    const AlleleFrequencies& alleles = model.frequencies[locus];
+    for (std::size_t x = nearby.begin; x < nearby.end; ++x) {
+        const std::int64_t distance = alleleDistance(alleles[x].first, allele);
+        effects[x].*chance = sizingWeight(model, distance) + error;
+        effects[x].*deviation = static_cast<std::int32_t>(distance);
+    }
+}
+
+// singleRatio() split into the halves of a parent's two alleles.
+double singleHalf(const OffspringLocus& o, const AlleleEffect& e) {
+    return o.homozygous
+               ? 0.5 * e.chanceFirst * o.unrelatedFirst * o.inverseUnrelated
+               : 0.5 * (e.chanceFirst * o.unrelatedSecond + e.chanceSecond * o.unrelatedFirst) *
+                     o.inverseUnrelated;
+}
+
+// The offspring's typed loci, and the effects of every parent allele on
+// each; returns how many.
+std::size_t prepareOffspring(const ScoreModel& model, std::span<const std::int32_t> row,
+                             SearchWorkspace& w) {
+    w.loci.clear();
+    w.effects.clear();
+    w.roughExponents = {0, 0};
+    w.lociTyped.clear();
+    w.first.clear();
+    w.second.clear();
+    for (std::size_t l = 0; 2 * l + 1 < row.size(); ++l) {
+        const std::int32_t a = row[2 * l];
+        const std::int32_t b = row[2 * l + 1];
+        if (a == missingAllele || b == missingAllele) continue;
+        w.lociTyped.push_back(static_cast<std::uint32_t>(l));
+        w.first.push_back(a);
+        w.second.push_back(b);
+        const NearbyAlleles nearFirst = nearbyAlleles(model, l, a);
+        const NearbyAlleles nearSecond = nearbyAlleles(model, l, b);
+        OffspringLocus o;
+        o.locus = l;
+        o.first = a;
+        o.second = b;
+        o.homozygous = a == b;
+        o.frequencyFirst = nearFirst.frequency;
+        o.frequencySecond = nearSecond.frequency;
+        o.errorFirst = model.typingError * o.frequencyFirst;
+        o.errorSecond = model.typingError * o.frequencySecond;
+        o.unrelatedFirst = nearFirst.unrelated;
+        o.unrelatedSecond = nearSecond.unrelated;
+        o.inverseUnrelated = inverseUnrelated(o.homozygous, o.unrelatedFirst, o.unrelatedSecond);
+        o.effects = w.effects.size();
+        // Beyond the tolerance only a typing error explains an allele.
+        AlleleEffect far;
+        far.chanceFirst = o.errorFirst;
+        far.chanceSecond = o.errorSecond;
+        far.deviationFirst = unexplainedDeviation;
+        far.deviationSecond = unexplainedDeviation;
+        far.single = singleHalf(o, far);
+        const std::size_t alleles = model.frequencies[l].size();
+        w.effects.resize(w.effects.size() + alleles);
+        AlleleEffect* effects = w.effects.data() + o.effects;
+        std::fill_n(effects, alleles, far);
+        addNearbyEffects(model, l, a, nearFirst, o.errorFirst, effects, &AlleleEffect::chanceFirst,
+                         &AlleleEffect::deviationFirst);
+        addNearbyEffects(model, l, b, nearSecond, o.errorSecond, effects,
+                         &AlleleEffect::chanceSecond, &AlleleEffect::deviationSecond);
+        // Bounds of the rough factor (the sum of two halves) at this locus,
+        // or 1 where a parent is untyped, as powers of two.
+        double least = 1;
+        double most = 1;
+        bool finite = true;
+        const auto bound = [&](double half) {
+            finite = finite && std::isfinite(half);
+            least = std::min(least, 2 * half);
+            most = std::max(most, 2 * half);
+        };
+        bound(far.single);
+        for (const NearbyAlleles* near : {&nearFirst, &nearSecond}) {
+            for (std::size_t x = near->begin; x < near->end; ++x) {
+                effects[x].single = singleHalf(o, effects[x]);
+                bound(effects[x].single);
+            }
+        }
+        const bool normal = finite && least >= std::numeric_limits<double>::min() &&
+                            most <= std::numeric_limits<double>::max();
+        w.roughExponents.first += normal ? std::ilogb(least) : -1000;
+        w.roughExponents.second += normal ? std::ilogb(most) + 1 : 1000;
+        w.loci.push_back(o);
+    }
+    return w.loci.size();
+}
+
+// The parents within the mismatch limit, ascending.
+void findCandidates(const PairSearch& search, SearchWorkspace& w) {
+    const std::int32_t maxMismatches = search.limits.maxMismatches;
+    if (search.screen.usable) {
+        screenParents(search.screen, w.lociTyped, w.first, w.second, maxMismatches, w.screenWords,
+                      w.candidates);
+        return;
+    }
+    const ParentColumns& columns = search.columns;
+    w.counts.assign(columns.parents, 0);
+    countParentMismatches(columns, w.lociTyped, w.first, w.second, search.model.tolerance,
+                          w.counts);
+    w.candidates.clear();
+    for (std::size_t p = 0; p < columns.parents; ++p) {
+        if (w.counts[p] <= maxMismatches) w.candidates.push_back(p);
+    }
+}
+
+// A candidate at one offspring locus from its allele numbers there: as
+// transmission() gives it, and the bp difference of the closer allele.
+void describeLocus(const SearchWorkspace& w, const OffspringLocus& o, std::uint32_t a,
+                   std::uint32_t b, CandidateLocus& slot) {
+    slot.typed = a != noAllele;
+    if (!slot.typed) return;
+    const AlleleEffect& x = w.effects[o.effects + a];
+    const AlleleEffect& y = w.effects[o.effects + b];
+    slot.deviationFirst = std::min(x.deviationFirst, y.deviationFirst);
+    slot.deviationSecond = std::min(x.deviationSecond, y.deviationSecond);
+    slot.transmitFirst = 0.5 * (x.chanceFirst + y.chanceFirst);
+    slot.transmitSecond = 0.5 * (x.chanceSecond + y.chanceSecond);
+}
+
+const std::uint32_t* allelesOf(const PairSearch& search, std::size_t parent) {
+    return search.alleleIndex.data() + parent * 2 * search.loci;
+}
+
+// Rough products this close to the last one wanted may still tie with it
+// or pass it once scored exactly (their errors are some 1e-14).
+constexpr double roughSlack = 1e-9;
+
+// Every candidate's lone ratio roughly (as the sum of its alleles' halves
+// rather than the exact formula), into w.roughRatios; locus by locus, so
+// that the candidates' products do not wait on each other.
+void roughRatios(const PairSearch& search, SearchWorkspace& w) {
+    const std::size_t c = w.candidates.size();
+    w.roughRatios.assign(c, 1);
+    for (const OffspringLocus& o : w.loci) {
+        const AlleleEffect* effects = w.effects.data() + o.effects;
+        for (std::size_t k = 0; k < c; ++k) {
+            const std::uint32_t* alleles = allelesOf(search, w.candidates[k]) + 2 * o.locus;
+            if (alleles[0] == noAllele) continue;
+            w.roughRatios[k] *= effects[alleles[0]].single + effects[alleles[1]].single;
+        }
+    }
+}
+
+// The `wanted`-th largest of the rough ratios that `eligible` lets in (0 when
+// fewer), through a short list kept in order.
+template <typename Eligible>
+double wantedLargest(const SearchWorkspace& w, std::size_t wanted, Eligible eligible,
+                     std::vector<double>& largest) {
+    largest.clear();
+    for (std::size_t k = 0; k < w.candidates.size(); ++k) {
+        if (!eligible(w.candidates[k])) continue;
+        const double ratio = w.roughRatios[k];
+        if (largest.size() == wanted && !(ratio > largest.back())) continue;
+        largest.insert(std::upper_bound(largest.begin(), largest.end(), ratio, std::greater<>()),
+                       ratio);
+        if (largest.size() > wanted) largest.pop_back();
+    }
+    return largest.size() == wanted ? largest.back() : 0;
+}
+
+// The candidates to score exactly, into w.scored: those that may be among
+// the best lone dams or sires. Scoring one costs several times its rough
+// ratio, and only the best few of each sex are paired or kept.
+void chooseScored(const PairSearch& search, SearchWorkspace& w) {
+    const std::size_t c = w.candidates.size();
+    w.scored.clear();
+    const std::size_t wanted = std::max(search.limits.pairedParents, keptSingles);
+    const auto isDam = [&](std::size_t p) { return bool{search.canBeDam[p]}; };
+    const auto isSire = [&](std::size_t p) { return bool{search.canBeSire[p]}; };
+    double lowestDam = 0;
+    double lowestSire = 0;
+    // Every product over some of the loci stays a normal number: then the
+    // rough ratios rank the candidates as their scores do, up to the slack.
+    const bool rough =
+        c > wanted && w.roughExponents.first > -1000 && w.roughExponents.second < 1000;
+    if (rough) {
+        roughRatios(search, w);
+        lowestDam = wantedLargest(w, wanted, isDam, w.ratioScratch) * (1 - roughSlack);
+        lowestSire = wantedLargest(w, wanted, isSire, w.ratioScratch) * (1 - roughSlack);
+    }
+    for (std::size_t k = 0; k < c; ++k) {
+        const std::size_t p = w.candidates[k];
+        if (!rough || (isDam(p) && w.roughRatios[k] >= lowestDam) ||
+            (isSire(p) && w.roughRatios[k] >= lowestSire)) {
+            w.scored.push_back(p);
+        }
+    }
+}
+
+// Each chosen candidate on its own, and per locus whether it is typed and
+// explains either offspring allele; the best two dams and sires.
+void scoreSingles(const PairSearch& search, SearchWorkspace& w) {
+    const std::size_t n = w.loci.size();
+    const std::size_t words = (n + 63) / 64;
+    const std::size_t c = w.scored.size();
+    w.lociWords = words;
+    w.singles.resize(c);
+    w.typedLoci.assign(c * words, 0);
+    w.explainsFirst.assign(c * words, 0);
+    w.explainsSecond.assign(c * words, 0);
+    w.dams.clear();
+    w.sires.clear();
+    for (std::size_t k = 0; k < c; ++k) {
+        const std::size_t p = w.scored[k];
+        const std::uint32_t* alleles = allelesOf(search, p);
+        PairScore single;
+        LogProduct ratio;
+        std::uint64_t typed = 0;
+        std::uint64_t first = 0;
+        std::uint64_t second = 0;
+        for (std::size_t i = 0; i < n; ++i) {
+            const OffspringLocus& o = w.loci[i];
+            CandidateLocus slot;
+            describeLocus(w, o, alleles[2 * o.locus], alleles[2 * o.locus + 1], slot);
+            if (slot.typed) {
+                const unsigned bit = i % 64;
+                typed |= std::uint64_t{1} << bit;
+                first |= std::uint64_t{slot.deviationFirst != unexplainedDeviation} << bit;
+                second |= std::uint64_t{slot.deviationSecond != unexplainedDeviation} << bit;
+                ++single.lociCompared;
+                const std::int32_t closest = std::min(slot.deviationFirst, slot.deviationSecond);
+                const bool mismatch = closest == unexplainedDeviation;
+                single.mismatches += mismatch ? 1 : 0;
+                single.deviation += mismatch ? 0 : closest;
+                ratio.add(singleRatio(o, slot.transmitFirst, slot.transmitSecond));
+            }
+            if (i % 64 == 63 || i + 1 == n) {
+                const std::size_t word = k * words + i / 64;
+                w.typedLoci[word] = typed;
+                w.explainsFirst[word] = first;
+                w.explainsSecond[word] = second;
+                typed = first = second = 0;
+            }
+        }
+        single.score = ratio.value();
+        if (search.canBeDam[p]) {
+            PairScore dam = single;
+            dam.dam = p;
+            keepBest(w.dams, dam, keptSingles);
+        }
+        if (search.canBeSire[p]) {
+            PairScore sire = single;
+            sire.sire = p;
+            keepBest(w.sires, sire, keptSingles);
+        }
+        single.dam = p;
+        w.singles[k] = single;
+    }
+}
+
+// Whether a pair (by their numbers in w.singles) has more than `limit` loci
+// where it is compared but cannot explain both offspring alleles.
+bool tooManyPairMismatches(const SearchWorkspace& w, std::size_t kd, std::size_t ks,
+                           std::int32_t limit) {
+    std::int32_t mismatches = 0;
+    for (std::size_t j = 0; j < w.lociWords; ++j) {
+        const std::size_t d = kd * w.lociWords + j;
+        const std::size_t s = ks * w.lociWords + j;
+        const std::uint64_t explained =
+            (w.explainsFirst[d] & w.explainsSecond[s]) | (w.explainsSecond[d] & w.explainsFirst[s]);
+        // Counted bit by bit: the limit is small, and most pairs exceed it soon.
+        for (std::uint64_t left = w.typedLoci[d] & w.typedLoci[s] & ~explained; left != 0;
+             left &= left - 1) {
+            if (++mismatches > limit) return true;
+        }
+    }
+    return false;
+}
+
+PairScore scorePair(const PairSearch& search, const SearchWorkspace& w, std::size_t dam,
+                    std::size_t sire) {
+    const std::uint32_t* damAlleles = allelesOf(search, dam);
+    const std::uint32_t* sireAlleles = allelesOf(search, sire);
+    PairScore pair;
+    pair.dam = dam;
+    pair.sire = sire;
+    LogProduct ratio;
+    for (const OffspringLocus& o : w.loci) {
+        CandidateLocus d;
+        CandidateLocus s;
+        describeLocus(w, o, damAlleles[2 * o.locus], damAlleles[2 * o.locus + 1], d);
+        describeLocus(w, o, sireAlleles[2 * o.locus], sireAlleles[2 * o.locus + 1], s);
+        if (!d.typed || !s.typed) continue;
+        ++pair.lociCompared;
+        const std::int32_t deviation =
+            std::min(d.deviationFirst + s.deviationSecond, d.deviationSecond + s.deviationFirst);
+        if (deviation >= unexplainedDeviation) {
+            ++pair.mismatches;
+        } else {
+            pair.deviation += deviation;
+        }
+        ratio.add(
+            pairRatio(o, d.transmitFirst, d.transmitSecond, s.transmitFirst, s.transmitSecond));
+    }
+    pair.score = ratio.value();
+    return pair;
+}
+
+// Every pair of the paired dams and sires within the mismatch limit; the
+// limit is checked on the loci masks first, which rules out most pairs.
+void scorePairs(const PairSearch& search, SearchWorkspace& w) {
+    const std::int32_t maxMismatches = search.limits.maxMismatches;
+    w.pairs.clear();
+    for (const std::size_t kd : w.pairedDams) {
+        for (const std::size_t ks : w.pairedSires) {
+            if (ks == kd || tooManyPairMismatches(w, kd, ks, maxMismatches)) continue;
+            keepBest(w.pairs, scorePair(search, w, w.singles[kd].dam, w.singles[ks].dam),
+                     search.limits.keptPairs);
+        }
+    }
 }
 
 }  // namespace
@@ -203,7 +587,10 @@ PairSearch makePairSearch(const Dataset& data, const ScoreModel& model, SearchLi
     PairSearch search;
     search.model = model;
     search.limits = limits;
-    search.columns = makeParentColumns(data.parents());
+    search.loci = data.locusCount();
+    search.alleleIndex = alleleNumbers(data.parents(), model);
+    search.screen = makeMismatchScreen(data.parents(), model.tolerance);
+    if (!search.screen.usable) search.columns = makeParentColumns(data.parents());
     for (const Sex sex : data.parentSex()) {
         search.canBeDam.push_back(sex != Sex::Male);
         search.canBeSire.push_back(sex != Sex::Female);
@@ -213,119 +600,24 @@ PairSearch makePairSearch(const Dataset& data, const ScoreModel& model, SearchLi
 
 OffspringScores scoreOffspring(const PairSearch& search, std::span<const std::int32_t> row,
                                SearchWorkspace& w) {
-    const ScoreModel& model = search.model;
-    const ParentColumns& columns = search.columns;
-    const std::int32_t maxMismatches = search.limits.maxMismatches;
     OffspringScores result;
-
-    w.loci.clear();
-    w.first.clear();
-    w.second.clear();
-    std::vector<OffspringLocus> offspringLoci;
-    for (std::size_t l = 0; l < columns.loci; ++l) {
-        const std::int32_t a = row[2 * l];
-        const std::int32_t b = row[2 * l + 1];
-        if (a == missingAllele || b == missingAllele) continue;
-        w.loci.push_back(static_cast<std::uint32_t>(l));
-        w.first.push_back(a);
-        w.second.push_back(b);
-        offspringLoci.push_back(offspringLocus(model, l, a, b));
-    }
-    result.lociTyped = static_cast<std::int32_t>(w.loci.size());
-    const std::size_t n = w.loci.size();
-
-    w.counts.assign(columns.parents, 0);
-    countParentMismatches(columns, w.loci, w.first, w.second, model.tolerance, w.counts);
-    w.candidates.clear();
-    for (std::size_t p = 0; p < columns.parents; ++p) {
-        if (w.counts[p] <= maxMismatches) w.candidates.push_back(p);
-    }
-
-    const std::size_t c = w.candidates.size();
-    w.deviationFirst.resize(c * n);
-    w.deviationSecond.resize(c * n);
-    w.transmitFirst.resize(c * n);
-    w.transmitSecond.resize(c * n);
-    w.typed.resize(c * n);
-    w.singles.resize(c);
-    for (std::size_t k = 0; k < c; ++k) {
-        const std::size_t p = w.candidates[k];
-        PairScore single;
-        LogProduct ratio;
-        for (std::size_t i = 0; i < n; ++i) {
-            const std::size_t at = std::size_t{w.loci[i]} * columns.parents + p;
-            const std::int32_t a = columns.first[at];
-            const std::int32_t b = columns.second[at];
-            const OffspringLocus& o = offspringLoci[i];
-            const std::size_t slot = k * n + i;
-            w.typed[slot] = a != missingAllele;
-            if (!w.typed[slot]) continue;
-            w.deviationFirst[slot] = closestExplaining(o.first, a, b, model.tolerance);
-            w.deviationSecond[slot] = closestExplaining(o.second, a, b, model.tolerance);
-            w.transmitFirst[slot] = transmission(model, o.first, o.frequencyFirst, a, b);
-            w.transmitSecond[slot] = transmission(model, o.second, o.frequencySecond, a, b);
-            ++single.lociCompared;
-            const std::int32_t closest = std::min(w.deviationFirst[slot], w.deviationSecond[slot]);
-            if (closest == unexplainedDeviation) {
-                ++single.mismatches;
-            } else {
-                single.deviation += closest;
-            }
-            ratio.add(singleRatio(o, w.transmitFirst[slot], w.transmitSecond[slot]));
-        }
-        single.score = ratio.value();
-        if (search.canBeDam[p]) {
-            PairScore dam = single;
-            dam.dam = p;
-            keepBest(result.dams, dam, keptSingles);
-        }
-        if (search.canBeSire[p]) {
-            PairScore sire = single;
-            sire.sire = p;
-            keepBest(result.sires, sire, keptSingles);
-        }
-        single.dam = p;
-        w.singles[k] = single;
-    }
-
+    result.lociTyped = static_cast<std::int32_t>(prepareOffspring(search.model, row, w));
+    findCandidates(search, w);
+    chooseScored(search, w);
+    scoreSingles(search, w);
     const std::size_t paired = search.limits.pairedParents;
     bestSingles(
-        w.singles, paired, [&](std::size_t k) { return search.canBeDam[w.candidates[k]]; },
+        w.singles, paired, [&](std::size_t k) { return search.canBeDam[w.singles[k].dam]; },
         w.pairedDams);
     bestSingles(
-        w.singles, paired, [&](std::size_t k) { return search.canBeSire[w.candidates[k]]; },
+        w.singles, paired, [&](std::size_t k) { return search.canBeSire[w.singles[k].dam]; },
         w.pairedSires);
-    for (const std::size_t kd : w.pairedDams) {
-        for (const std::size_t ks : w.pairedSires) {
-            if (ks == kd) continue;
-            PairScore pair;
-            pair.dam = w.candidates[kd];
-            pair.sire = w.candidates[ks];
-            LogProduct ratio;
-            bool weighed = true;
-            for (std::size_t i = 0; i < n; ++i) {
-                const std::size_t d = kd * n + i;
-                const std::size_t s = ks * n + i;
-                if (!w.typed[d] || !w.typed[s]) continue;
-                ++pair.lociCompared;
-                const std::int32_t deviation = std::min(w.deviationFirst[d] + w.deviationSecond[s],
-                                                        w.deviationSecond[d] + w.deviationFirst[s]);
-                if (deviation >= unexplainedDeviation) {
-                    if (++pair.mismatches > maxMismatches) {
-                        weighed = false;
-                        break;
-                    }
-                } else {
-                    pair.deviation += deviation;
-                }
-                ratio.add(pairRatio(offspringLoci[i], w.transmitFirst[d], w.transmitSecond[d],
-                                    w.transmitFirst[s], w.transmitSecond[s]));
-            }
-            if (!weighed) continue;
-            pair.score = ratio.value();
-            keepBest(result.pairs, pair, search.limits.keptPairs);
-        }
-    }
+    scorePairs(search, w);
+    // Copied at their size: the scores of every offspring are held until decided.
+    result.pairs.assign(w.pairs.begin(), w.pairs.end());
+    result.dams.assign(w.dams.begin(), w.dams.end());
+    result.sires.assign(w.sires.begin(), w.sires.end());
+    // The pairs' parents are among the paired, so among those scored exactly.
     addPairAlone(result, w.singles);
     return result;
 }
@@ -340,7 +632,7 @@ OffspringScores scoreOffspringAllPairs(const PairSearch& search, const GenotypeM
     };
     const auto transmitted = [&](std::size_t p, std::size_t l, std::int32_t allele,
                                  double frequency) {
-        return transmission(model, allele, frequency, parents.allele(p, l, 0),
+        return transmission(model, allele, model.typingError * frequency, parents.allele(p, l, 0),
                             parents.allele(p, l, 1));
     };
     OffspringScores result;

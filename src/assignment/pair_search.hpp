@@ -60,32 +60,88 @@ bool ranksBefore(const PairScore& a, const PairScore& b);
 struct PairSearch {
     ScoreModel model;
     SearchLimits limits;
-    ParentColumns columns;
+    // Per parent and locus its two alleles as numbers into the locus's
+    // frequencies, noAllele where untyped: [parent * 2 loci + 2 locus + copy].
+    std::vector<std::uint32_t> alleleIndex;
+    std::size_t loci = 0;
+    MismatchScreen screen;
+    ParentColumns columns;  // only when the screen is not usable
     std::vector<bool> canBeDam;
     std::vector<bool> canBeSire;
 };
 
 PairSearch makePairSearch(const Dataset& data, const ScoreModel& model, SearchLimits limits);
 
-// Per-thread scratch space of the fast path.
-struct SearchWorkspace {
-    std::vector<std::int32_t> counts;
-    std::vector<std::uint32_t> loci;
-    std::vector<std::int32_t> first;
-    std::vector<std::int32_t> second;
-    std::vector<std::size_t> candidates;
-    std::vector<std::int32_t> deviationFirst;  // [candidate * loci + i]
-    std::vector<std::int32_t> deviationSecond;
-    std::vector<double> transmitFirst;
-    std::vector<double> transmitSecond;
-    std::vector<std::uint8_t> typed;
-    std::vector<PairScore> singles;
-    std::vector<std::size_t> pairedDams;  // candidate numbers
-    std::vector<std::size_t> pairedSires;
+inline constexpr std::uint32_t noAllele = 0xffff'ffffu;
+
+// What one typed offspring locus brings to every ratio.
+struct OffspringLocus {
+    std::size_t locus = 0;
+    std::size_t effects = 0;  // where its allele effects begin in the workspace
+    std::int32_t first = 0;
+    std::int32_t second = 0;
+    double frequencyFirst = 0;
+    double frequencySecond = 0;
+    double errorFirst = 0;  // typingError x frequencyFirst
+    double errorSecond = 0;
+    double unrelatedFirst = 0;
+    double unrelatedSecond = 0;
+    double inverseUnrelated = 0;
+    bool homozygous = false;
 };
 
-// Scores one offspring (its 2 x loci alleles): single-parent mismatches of
-// every parent first, then only the pairs of parents that pass.
+// What a parent allele (by its number at the locus) does for one offspring
+// locus: the chance that it is seen as either offspring allele, and its bp
+// difference to it (or "unexplained" beyond the tolerance).
+struct AlleleEffect {
+    double chanceFirst = 0;
+    double chanceSecond = 0;
+    std::int32_t deviationFirst = 0;
+    std::int32_t deviationSecond = 0;
+    double single = 0;  // its half of a lone parent's ratio, roughly
+};
+
+// One candidate parent at one typed offspring locus.
+struct CandidateLocus {
+    std::int32_t deviationFirst = 0;  // to the closer parent allele, or "unexplained"
+    std::int32_t deviationSecond = 0;
+    double transmitFirst = 0;
+    double transmitSecond = 0;
+    bool typed = false;
+};
+
+// Per-thread scratch space of the fast path.
+struct SearchWorkspace {
+    std::vector<OffspringLocus> loci;
+    std::vector<AlleleEffect> effects;
+    std::vector<std::uint32_t> lociTyped;
+    std::vector<std::int32_t> first;
+    std::vector<std::int32_t> second;
+    std::vector<std::int32_t> counts;
+    std::vector<std::uint64_t> screenWords;
+    std::vector<std::size_t> candidates;  // parents within the mismatch limit
+    std::vector<double> roughRatios;      // per candidate
+    // Powers of two below and above every rough ratio over any of the loci.
+    std::pair<long, long> roughExponents{0, 0};
+    std::vector<double> ratioScratch;
+    std::vector<std::size_t> scored;  // parents scored exactly
+    std::vector<PairScore> singles;   // per parent scored
+    // Per parent scored, bit i for typed offspring locus i: typed, first
+    // allele explained, second explained; [scored * lociWords + word].
+    std::size_t lociWords = 0;
+    std::vector<std::uint64_t> typedLoci;
+    std::vector<std::uint64_t> explainsFirst;
+    std::vector<std::uint64_t> explainsSecond;
+    std::vector<std::size_t> pairedDams;  // numbers into singles
+    std::vector<std::size_t> pairedSires;
+    std::vector<PairScore> pairs;
+    std::vector<PairScore> dams;
+    std::vector<PairScore> sires;
+};
+
+// Scores one offspring (its 2 x loci alleles): the parents within the
+// mismatch limit by the screen, their lone ratios roughly, those that may be
+// among the best of their sex exactly, then the pairs of the best.
 OffspringScores scoreOffspring(const PairSearch& search, std::span<const std::int32_t> row,
                                SearchWorkspace& workspace);
 

@@ -1,6 +1,7 @@
 #include "assignment/parent_screen.hpp"
 
 #include <algorithm>
+#include <bit>
 
 // Nearly all of the screen's time is the loop below: built with -O3 it
 // vectorises, and on x86-64 an AVX2 copy is chosen at load time.
@@ -110,6 +111,144 @@ void countParentMismatches(const ParentColumns& columns, std::span<const std::ui
         const std::size_t offset = std::size_t{loci[i]} * columns.parents;
         countLocus(columns.first.data() + offset, columns.second.data() + offset, counts.data(),
                    columns.parents, first[i], second[i], tolerance);
+    }
+}
+
+namespace {
+
+constexpr std::size_t wordBits = 64;
+// Beyond this, the per-parent count above is used instead of the sets.
+constexpr std::size_t smallestSetBudget = std::size_t{4} << 20;
+constexpr std::size_t setBudgetPerGenotypeByte = 8;
+
+// Where `size` lies among the bounds of a locus: its set. Without branches,
+// as the sizes of successive offspring are unrelated.
+std::size_t setOf(const std::vector<std::int64_t>& bounds, std::int64_t size) {
+    if (bounds.empty()) return 0;
+    const std::int64_t* base = bounds.data();
+    for (std::size_t length = bounds.size(); length > 1;) {
+        const std::size_t half = length / 2;
+        base = base[half] <= size ? base + half : base;
+        length -= half;
+    }
+    // The first bound above the size.
+    const std::size_t above = static_cast<std::size_t>(base - bounds.data()) + (*base <= size);
+    return above == bounds.size() ? 0 : above;
+}
+
+// reached[1] collects the parents with at least one mismatch, reached[k] those
+// with at least k: each locus moves the parents it mismatches one step up.
+PARENTMATCH_VECTOR_CLONES
+void addMismatches(const std::uint64_t* __restrict explainedFirst,
+                   const std::uint64_t* __restrict explainedSecond,
+                   std::uint64_t* __restrict mismatch, std::uint64_t* __restrict reached,
+                   std::size_t words, std::size_t levels) {
+    for (std::size_t w = 0; w < words; ++w) mismatch[w] = ~(explainedFirst[w] | explainedSecond[w]);
+    for (std::size_t level = levels; level > 1; --level) {
+        std::uint64_t* __restrict up = reached + (level - 1) * words;
+        const std::uint64_t* __restrict below = reached + (level - 2) * words;
+        for (std::size_t w = 0; w < words; ++w) up[w] |= below[w] & mismatch[w];
+    }
+    for (std::size_t w = 0; w < words; ++w) reached[w] |= mismatch[w];
+}
+
+}  // namespace
+
+MismatchScreen makeMismatchScreen(const GenotypeMatrix& parents, std::int32_t tolerance) {
+    MismatchScreen screen;
+    screen.parents = parents.individualCount();
+    screen.words = (screen.parents + wordBits - 1) / wordBits;
+    const std::size_t loci = parents.locusCount();
+    // A size s is within the tolerance of allele x for x - t <= s < x + t + 1.
+    const auto reachFrom = [tolerance](std::int32_t x) { return std::int64_t{x} - tolerance; };
+    const auto reachTo = [tolerance](std::int32_t x) { return std::int64_t{x} + tolerance + 1; };
+    std::size_t setCount = 0;
+    for (std::size_t l = 0; l < loci; ++l) {
+        std::vector<std::int64_t> bounds;
+        for (std::size_t p = 0; tolerance >= 0 && p < screen.parents; ++p) {
+            if (!parents.typed(p, l)) continue;
+            for (unsigned copy = 0; copy < 2; ++copy) {
+                bounds.push_back(reachFrom(parents.allele(p, l, copy)));
+                bounds.push_back(reachTo(parents.allele(p, l, copy)));
+            }
+        }
+        std::sort(bounds.begin(), bounds.end());
+        bounds.erase(std::unique(bounds.begin(), bounds.end()), bounds.end());
+        setCount += std::max<std::size_t>(bounds.size(), 1);
+        screen.bounds.push_back(std::move(bounds));
+    }
+    const std::size_t budget =
+        std::max(smallestSetBudget,
+                 setBudgetPerGenotypeByte * screen.parents * loci * 2 * sizeof(std::int32_t));
+    if (setCount > budget / sizeof(std::uint64_t) / std::max<std::size_t>(screen.words, 1)) {
+        return MismatchScreen{};
+    }
+    screen.sets.assign(setCount * screen.words, 0);
+    std::size_t next = 0;
+    for (std::size_t l = 0; l < loci; ++l) {
+        const std::vector<std::int64_t>& bounds = screen.bounds[l];
+        const std::size_t sets = std::max<std::size_t>(bounds.size(), 1);
+        screen.firstSet.push_back(next);
+        const auto mark = [&](std::size_t set, std::size_t p) {
+            screen.sets[next + set * screen.words + p / wordBits] |= std::uint64_t{1}
+                                                                     << (p % wordBits);
+        };
+        const auto position = [&](std::int64_t bound) {
+            return static_cast<std::size_t>(std::lower_bound(bounds.begin(), bounds.end(), bound) -
+                                            bounds.begin());
+        };
+        for (std::size_t p = 0; p < screen.parents; ++p) {
+            if (!parents.typed(p, l)) {
+                for (std::size_t set = 0; set < sets; ++set) mark(set, p);
+                continue;
+            }
+            for (std::size_t copy = 0; copy < 2; ++copy) {
+                const std::int32_t x = parents.allele(p, l, static_cast<unsigned>(copy));
+                // Stretch j (set j + 1) starts at bounds[j].
+                for (std::size_t j = position(reachFrom(x)); j < position(reachTo(x)); ++j) {
+                    mark(j + 1, p);
+                }
+            }
+        }
+        next += sets * screen.words;
+    }
+    screen.usable = true;
+    return screen;
+}
+
+void screenParents(const MismatchScreen& screen, std::span<const std::uint32_t> loci,
+                   std::span<const std::int32_t> first, std::span<const std::int32_t> second,
+                   std::int32_t maxMismatches, std::vector<std::uint64_t>& scratch,
+                   std::vector<std::size_t>& passed) {
+    passed.clear();
+    if (maxMismatches >= 0 && static_cast<std::size_t>(maxMismatches) >= loci.size()) {
+        for (std::size_t p = 0; p < screen.parents; ++p) passed.push_back(p);
+        return;
+    }
+    if (maxMismatches < 0) return;
+    // Parents reaching level maxMismatches + 1 fail.
+    const std::size_t levels = static_cast<std::size_t>(maxMismatches) + 1;
+    const std::size_t words = screen.words;
+    scratch.assign((levels + 1) * words, 0);
+    std::uint64_t* mismatch = scratch.data();
+    std::uint64_t* reached = scratch.data() + words;
+    for (std::size_t i = 0; i < loci.size(); ++i) {
+        const std::size_t locus = loci[i];
+        const std::vector<std::int64_t>& bounds = screen.bounds[locus];
+        const std::uint64_t* sets = screen.sets.data() + screen.firstSet[locus];
+        addMismatches(sets + setOf(bounds, first[i]) * words,
+                      sets + setOf(bounds, second[i]) * words, mismatch, reached, words, levels);
+    }
+    const std::uint64_t* failed = reached + (levels - 1) * words;
+    for (std::size_t w = 0; w < words; ++w) {
+        std::uint64_t left = ~failed[w];
+        if (w + 1 == words && screen.parents % wordBits != 0) {
+            left &= (std::uint64_t{1} << (screen.parents % wordBits)) - 1;
+        }
+        while (left != 0) {
+            passed.push_back(w * wordBits + static_cast<std::size_t>(std::countr_zero(left)));
+            left &= left - 1;
+        }
     }
 }
 

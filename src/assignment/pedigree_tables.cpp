@@ -1,3 +1,5 @@
+#include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <parentmatch/parentmatch.hpp>
 #include <string>
@@ -25,8 +27,16 @@ const char* statusName(AssignmentStatus status) {
 // Three decimals, the same on every platform; never "-0.000".
 std::string decimal(double value) {
     char text[64];
-    std::snprintf(text, sizeof text, "%.3f", value);
-    std::string result(text);
+    // to_chars rounds as printf does, only much faster; printf spells the rest.
+    const std::to_chars_result end =
+        std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, 3);
+    std::string result;
+    if (std::isfinite(value) && end.ec == std::errc{}) {
+        result.assign(text, end.ptr);
+    } else {
+        std::snprintf(text, sizeof text, "%.3f", value);
+        result = text;
+    }
     if (result == "-0.000") result = "0.000";
     return result;
 }

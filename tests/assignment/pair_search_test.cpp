@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <functional>
 #include <limits>
 #include <sstream>
 #include <string>
@@ -70,11 +72,12 @@ TEST(PairSearch, FastPathFindsWhatTryingEveryPairFinds) {
     }
 }
 
-std::string pedigreeText(const Dataset& data, unsigned threads) {
+std::string pedigreeText(const Dataset& data, unsigned threads,
+                         const std::function<void(std::size_t)>& offspringScored = {}) {
     AssignmentParameters parameters;
     parameters.tolerance = 2;
     parameters.threads = threads;
-    const Assignment assignment = assignParents(data, parameters);
+    const Assignment assignment = assignParents(data, parameters, offspringScored);
     std::ostringstream out;
     writePedigreeTable(out, data, assignment);
     writePairsTable(out, data, assignment);
@@ -89,6 +92,35 @@ TEST(Assignment, SameResultForOneAndFourThreads) {
     const std::string one = pedigreeText(data, 1);
     EXPECT_EQ(one, pedigreeText(data, 4));
     EXPECT_EQ(one, pedigreeText(data, 1));  // and the same again
+}
+
+TEST(Assignment, TellsEveryScoredBlockWithoutChangingTheResult) {
+    const Dataset data = simulatedDataset(43);
+    for (const unsigned threads : {1u, 4u}) {
+        std::atomic<std::size_t> scored{0};
+        const std::string told = pedigreeText(data, threads, [&scored](std::size_t count) {
+            EXPECT_GE(count, 1u);
+            EXPECT_LE(count, 16u);
+            scored += count;
+        });
+        EXPECT_EQ(told, pedigreeText(data, threads));
+        // The real offspring, then the simulated ones the thresholds come from.
+        EXPECT_GT(scored.load(), data.offspring().individualCount()) << threads;
+    }
+}
+
+TEST(Assignment, AnExceptionFromTheCallbackEndsTheRunOnEveryThreadCount) {
+    const Dataset data = simulatedDataset(43);
+    struct Stop {};
+    for (const unsigned threads : {1u, 4u}) {
+        std::atomic<std::size_t> calls{0};
+        const auto stopAtThird = [&calls](std::size_t) {
+            if (++calls == 3) throw Stop{};
+        };
+        EXPECT_THROW(pedigreeText(data, threads, stopAtThird), Stop) << threads;
+        // The other threads finish at most the block they had begun.
+        EXPECT_LE(calls.load(), 3u + threads);
+    }
 }
 
 TEST(Assignment, KeepsTheSafestPairsWhenTheErrorRateIsOutOfReach) {

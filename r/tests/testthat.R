@@ -1,0 +1,4 @@
+library(testthat)
+library(parentmatch)
+
+test_check("parentmatch")
