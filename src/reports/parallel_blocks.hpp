@@ -13,40 +13,9 @@
 #include <thread>
 #include <vector>
 
-namespace parentmatch {
+#include "base/parallel.hpp"
 
-// Runs task(i) for every i below `tasks` on up to `threads` threads; the
-// first failure stops the others and is rethrown.
-template <class Task>
-void inParallel(std::size_t tasks, unsigned threads, const Task& task) {
-    const std::size_t workers = std::min<std::size_t>(threads, tasks);
-    if (workers <= 1) {
-        for (std::size_t i = 0; i < tasks; ++i) task(i);
-        return;
-    }
-    std::atomic<std::size_t> next{0};
-    std::atomic<bool> failed{false};
-    std::exception_ptr failure;
-    const auto work = [&] {
-        try {
-            for (std::size_t i = next++; i < tasks && !failed; i = next++) task(i);
-        } catch (...) {
-            if (!failed.exchange(true)) failure = std::current_exception();
-        }
-    };
-    std::vector<std::thread> pool;
-    pool.reserve(workers - 1);
-    for (std::size_t t = 1; t < workers; ++t) {
-        try {
-            pool.emplace_back(work);
-        } catch (const std::system_error&) {
-            break;  // The threads started so far, and this one, share the work.
-        }
-    }
-    work();
-    for (std::thread& thread : pool) thread.join();
-    if (failure) std::rethrow_exception(failure);
-}
+namespace parentmatch {
 
 // Formats blocks 0 .. blocks-1 on up to `threads` worker threads, each into
 // one of `slots` (block b into slot b % slots.size()), and hands them to
