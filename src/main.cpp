@@ -1,3 +1,4 @@
+#include <cstdlib>
 #include <exception>
 #include <iostream>
 #include <new>
@@ -11,9 +12,11 @@
 #include "driver/output_set.hpp"
 #include "driver/terminal.hpp"
 
+namespace {
+
 // Every exception ends here as a line of its own words; the output sets of the
 // run have removed their temporaries on the way, so the old reports stand.
-int main(int argc, char** argv) {
+int run(int argc, char** argv, parentmatch::RunLeftovers& leftovers) {
     try {
         // The one piece of state shared with the signal watcher; it lives as
         // long as the watcher, which is made before any other thread.
@@ -21,7 +24,8 @@ int main(int argc, char** argv) {
         const parentmatch::InterruptWatch watch(pending);
         const std::vector<std::string> arguments(argc > 0 ? argv + 1 : argv, argv + argc);
         return parentmatch::runCommandLine(arguments, {std::cin, std::cout, std::cerr},
-                                           parentmatch::standardErrorIsTerminal(), pending);
+                                           parentmatch::standardErrorIsTerminal(), pending,
+                                           leftovers);
     } catch (const std::bad_alloc&) {
         std::cout.flush();
         std::cerr << "parentmatch: out of memory\n";
@@ -39,4 +43,14 @@ int main(int argc, char** argv) {
         std::cerr << "parentmatch: unexpected error\n";
     }
     return 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // The run's tables and candidates, still reachable from here: std::exit
+    // ends the process without the walk over them that freeing would be. The
+    // run has flushed and checked its output and joined its threads by now.
+    parentmatch::RunLeftovers leftovers;
+    std::exit(run(argc, argv, leftovers));
 }

@@ -3,21 +3,7 @@
 #include <algorithm>
 #include <bit>
 
-// Nearly all of the screen's time is the loop below: built with -O3 it
-// vectorises, and on x86-64 an AVX2 copy is chosen at load time.
-#if defined(__has_feature)
-#if __has_feature(thread_sanitizer)
-#define PARENTMATCH_NO_VECTOR_CLONES
-#endif
-#endif
-#if defined(__SANITIZE_THREAD__)
-#define PARENTMATCH_NO_VECTOR_CLONES
-#endif
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(PARENTMATCH_NO_VECTOR_CLONES)
-#define PARENTMATCH_VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
-#else
-#define PARENTMATCH_VECTOR_CLONES
-#endif
+#include "base/vector_clones.hpp"
 
 namespace parentmatch {
 

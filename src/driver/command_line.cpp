@@ -406,7 +406,7 @@ std::string usageText() {
 std::string versionText() { return std::string("parentmatch ") + PARENTMATCH_VERSION + "\n"; }
 
 int runCommandLine(const std::vector<std::string>& arguments, Console console, bool errorIsTerminal,
-                   PendingFiles& pending) {
+                   PendingFiles& pending, RunLeftovers& leftovers) {
     const CommandLine line = parseCommandLine(arguments);
     switch (line.action) {
         case CommandLine::Action::Reject:
@@ -438,7 +438,7 @@ int runCommandLine(const std::vector<std::string>& arguments, Console console, b
     if (settings.progress == ProgressMode::WhenSlow && !errorIsTerminal) {
         settings.progress = ProgressMode::Never;
     }
-    return runDriver(settings, console, pending);
+    return runDriver(settings, console, pending, leftovers);
 }
 
 }  // namespace parentmatch

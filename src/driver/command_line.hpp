@@ -28,8 +28,9 @@ std::string versionText();
 
 // Acts on the arguments: shows the help or the version, or enters the
 // directories and runs. Returns the exit status: 2 on a usage error, 1 when a
-// directory cannot be entered, otherwise the run's status.
+// directory cannot be entered, otherwise the run's status. The run's large
+// structures are left in `leftovers`.
 int runCommandLine(const std::vector<std::string>& arguments, Console console, bool errorIsTerminal,
-                   PendingFiles& pending);
+                   PendingFiles& pending, RunLeftovers& leftovers);
 
 }  // namespace parentmatch

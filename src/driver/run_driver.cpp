@@ -3,6 +3,7 @@
 #include <cctype>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <parentmatch/parentmatch.hpp>
 #include <string>
@@ -115,6 +116,13 @@ bool writeDataSetOutputs(OutputSet& outputs, const RunSettings& settings,
     return true;
 }
 
+// What a run reads and finds.
+struct RunData {
+    std::optional<std::pair<AnalysisInput, std::vector<SonRecord>>> analysis;
+    // Kept for the assignment, which works on the names as written.
+    std::optional<Dataset> namedData;
+};
+
 }  // namespace
 
 void reportFatal(const FatalError& error, Console console) {
@@ -140,7 +148,8 @@ std::int32_t readRadius(std::istream& in) {
     return convertValueText(number);
 }
 
-int runDriver(const RunSettings& settings, Console console, PendingFiles& pending) {
+int runDriver(const RunSettings& settings, Console console, PendingFiles& pending,
+              RunLeftovers& leftovers) {
     // Before anything is read, so that a second run reads nothing either.
     const DirectoryLock lock(".");
     if (lock.state() == DirectoryLock::State::Busy) {
@@ -176,9 +185,11 @@ int runDriver(const RunSettings& settings, Console console, PendingFiles& pendin
         parameters.radius = readRadius(console.in);
     }
 
-    std::optional<std::pair<AnalysisInput, std::vector<SonRecord>>> analysis;
-    // Kept for the assignment, which works on the names as written.
-    std::optional<Dataset> namedData;
+    // Held for the caller, who frees them or leaves them to the process end.
+    const auto held = std::make_shared<RunData>();
+    leftovers = held;
+    std::optional<std::pair<AnalysisInput, std::vector<SonRecord>>>& analysis = held->analysis;
+    std::optional<Dataset>& namedData = held->namedData;
     if (settings.named.namedInput()) {
         namedData = readNamedInput(settings.named, console);
         if (!namedData) return 1;

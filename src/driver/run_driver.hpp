@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <istream>
+#include <memory>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -72,10 +73,17 @@ void reportFatal(const FatalError& error, Console console);
 
 class PendingFiles;
 
+// The large structures of a run (tables, candidates), which the run hands to
+// its caller instead of freeing them: a process about to end leaves them to
+// the system.
+using RunLeftovers = std::shared_ptr<const void>;
+
 // The whole run in the current directory: reads "parents.PAR" and "sons.PRO",
 // writes "Parent.out", "Fam.out" and "Famgenotypes.out" as one set, their
 // temporaries recorded in `pending` until they are in place. Ends at once
-// when another run holds the directory. Returns the exit status.
-int runDriver(const RunSettings& settings, Console console, PendingFiles& pending);
+// when another run holds the directory. Returns the exit status; the tables
+// and candidates are left in `leftovers`.
+int runDriver(const RunSettings& settings, Console console, PendingFiles& pending,
+              RunLeftovers& leftovers);
 
 }  // namespace parentmatch

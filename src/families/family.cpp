@@ -76,17 +76,32 @@ struct SonCandidates {
     LocusFits fatherFits;
 };
 
-SonCandidates sonCandidates(const AnalysisInput& input, const SonRecord& son,
-                            const std::vector<std::int32_t>& spreads,
-                            const RunParameters& parameters) {
-    SonCandidates candidates{rankCandidates(son.mothersIncluded, son.mothersSemiIncluded, spreads),
-                             rankCandidates(son.fathersIncluded, son.fathersSemiIncluded, spreads),
-                             {},
-                             {}};
+// The candidates' masks, for ranked or unranked candidates.
+SonCandidates withFits(SonCandidates candidates, const AnalysisInput& input, const SonRecord& son,
+                       const RunParameters& parameters) {
     if (candidates.mothers.empty() || candidates.fathers.empty()) return candidates;
     candidates.motherFits = locusFits(input.tables, son.son, candidates.mothers, parameters);
     candidates.fatherFits = locusFits(input.tables, son.son, candidates.fathers, parameters);
     return candidates;
+}
+
+SonCandidates sonCandidates(const AnalysisInput& input, const SonRecord& son,
+                            const std::vector<std::int32_t>& spreads,
+                            const RunParameters& parameters) {
+    return withFits({rankCandidates(son.mothersIncluded, son.mothersSemiIncluded, spreads),
+                     rankCandidates(son.fathersIncluded, son.fathersSemiIncluded, spreads),
+                     {},
+                     {}},
+                    input, son, parameters);
+}
+
+std::vector<std::uint32_t> candidateParents(const std::vector<Candidate>& included,
+                                            const std::vector<Candidate>& semiIncluded) {
+    std::vector<std::uint32_t> parents;
+    parents.reserve(included.size() + semiIncluded.size());
+    for (const Candidate& candidate : included) parents.push_back(candidate.parent);
+    for (const Candidate& candidate : semiIncluded) parents.push_back(candidate.parent);
+    return parents;
 }
 
 // Calls `pair(m, f)` for every compatible pair of ranked candidates, mothers
@@ -134,10 +149,7 @@ std::size_t familiesToReserve(const AnalysisInput& input, const std::vector<SonR
 std::vector<std::uint32_t> rankCandidates(const std::vector<Candidate>& included,
                                           const std::vector<Candidate>& semiIncluded,
                                           const std::vector<std::int32_t>& spreads) {
-    std::vector<std::uint32_t> ranked;
-    ranked.reserve(included.size() + semiIncluded.size());
-    for (const Candidate& candidate : included) ranked.push_back(candidate.parent);
-    for (const Candidate& candidate : semiIncluded) ranked.push_back(candidate.parent);
+    std::vector<std::uint32_t> ranked = candidateParents(included, semiIncluded);
     std::stable_sort(ranked.begin(), ranked.end(), [&spreads](std::uint32_t a, std::uint32_t b) {
         return spreads[a] < spreads[b];
     });
@@ -164,10 +176,15 @@ std::vector<Family> familiesOf(const AnalysisInput& input, const SonRecord& son,
     return families;
 }
 
-bool hasFamily(const AnalysisInput& input, const SonRecord& son,
-               const std::vector<std::int32_t>& spreads, const RunParameters& parameters) {
+bool hasFamily(const AnalysisInput& input, const SonRecord& son, const RunParameters& parameters) {
     if (candidatePairs(son) == 0) return false;
-    const SonCandidates candidates = sonCandidates(input, son, spreads, parameters);
+    // Whether a pair exists does not depend on the order: no ranking.
+    const SonCandidates candidates =
+        withFits({candidateParents(son.mothersIncluded, son.mothersSemiIncluded),
+                  candidateParents(son.fathersIncluded, son.fathersSemiIncluded),
+                  {},
+                  {}},
+                 input, son, parameters);
     for (std::size_t m = 0; m < candidates.mothers.size(); ++m) {
         for (std::size_t f = 0; f < candidates.fathers.size(); ++f) {
             if (candidates.mothers[m] != candidates.fathers[f] &&

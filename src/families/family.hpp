@@ -22,7 +22,6 @@ std::vector<Family> familiesOf(const AnalysisInput& input, const SonRecord& son,
                                const RunParameters& parameters);
 
 // Whether the son has a family at all; stops at the first.
-bool hasFamily(const AnalysisInput& input, const SonRecord& son,
-               const std::vector<std::int32_t>& spreads, const RunParameters& parameters);
+bool hasFamily(const AnalysisInput& input, const SonRecord& son, const RunParameters& parameters);
 
 }  // namespace parentmatch

@@ -1,13 +1,10 @@
 #include <algorithm>
-#include <atomic>
 #include <cstddef>
-#include <exception>
 #include <parentmatch/parentmatch.hpp>
-#include <system_error>
-#include <thread>
 #include <vector>
 
 #include "base/available_cores.hpp"
+#include "base/parallel.hpp"
 #include "input/checked_tables.hpp"
 #include "matching/genotype.hpp"
 #include "matching/parent_panel.hpp"
@@ -106,38 +103,8 @@ void searchInParallel(std::size_t blocks, unsigned threads, std::size_t matchRoo
         scratch.matches.resize(matchRoom);
         return scratch;
     };
-    if (threads == 0) threads = availableCores();
-    const std::size_t workers = std::min<std::size_t>(threads, blocks);
-    if (workers <= 1) {
-        SearchScratch scratch = makeScratch();
-        for (std::size_t b = 0; b < blocks; ++b) searchBlock(b, scratch);
-        return;
-    }
-    std::atomic<std::size_t> nextBlock{0};
-    std::exception_ptr failure;
-    std::atomic<bool> failed{false};
-    const auto work = [&] {
-        try {
-            SearchScratch scratch = makeScratch();
-            for (std::size_t b = nextBlock++; b < blocks && !failed; b = nextBlock++) {
-                searchBlock(b, scratch);
-            }
-        } catch (...) {
-            if (!failed.exchange(true)) failure = std::current_exception();
-        }
-    };
-    std::vector<std::thread> pool;
-    pool.reserve(workers - 1);
-    for (std::size_t t = 1; t < workers; ++t) {
-        try {
-            pool.emplace_back(work);
-        } catch (const std::system_error&) {
-            break;  // The threads started so far, and this one, share the work.
-        }
-    }
-    work();
-    for (std::thread& thread : pool) thread.join();
-    if (failure) std::rethrow_exception(failure);
+    inParallelWithScratch(blocks, threads == 0 ? availableCores() : threads, makeScratch,
+                          searchBlock);
 }
 
 }  // namespace

@@ -1,20 +1,16 @@
 #include <algorithm>
-#include <atomic>
 #include <charconv>
 #include <cstdint>
-#include <exception>
 #include <memory>
 #include <parentmatch/parentmatch.hpp>
 #include <span>
-#include <streambuf>
 #include <string>
-#include <system_error>
-#include <thread>
 #include <vector>
 
 #include "base/available_cores.hpp"
 #include "families/family.hpp"
 #include "input/checked_tables.hpp"
+#include "reports/parallel_blocks.hpp"
 #include "reports/text_writer.hpp"
 
 namespace parentmatch {
@@ -139,57 +135,6 @@ class SonFamilyWriter {
     EntryCache fatherEntries_;
 };
 
-// Runs task(i) for every i below `tasks` on up to `threads` threads; the
-// first failure stops the others and is rethrown.
-template <class Task>
-void inParallel(std::size_t tasks, unsigned threads, const Task& task) {
-    const std::size_t workers = std::min<std::size_t>(threads, tasks);
-    if (workers <= 1) {
-        for (std::size_t i = 0; i < tasks; ++i) task(i);
-        return;
-    }
-    std::atomic<std::size_t> next{0};
-    std::atomic<bool> failed{false};
-    std::exception_ptr failure;
-    const auto work = [&] {
-        try {
-            for (std::size_t i = next++; i < tasks && !failed; i = next++) task(i);
-        } catch (...) {
-            if (!failed.exchange(true)) failure = std::current_exception();
-        }
-    };
-    std::vector<std::thread> pool;
-    pool.reserve(workers - 1);
-    for (std::size_t t = 1; t < workers; ++t) {
-        try {
-            pool.emplace_back(work);
-        } catch (const std::system_error&) {
-            break;  // The threads started so far, and this one, share the work.
-        }
-    }
-    work();
-    for (std::thread& thread : pool) thread.join();
-    if (failure) std::rethrow_exception(failure);
-}
-
-// Collects what a block writes, keeping its room from block to block.
-class BlockBuffer : public std::streambuf {
-  public:
-    std::string text;
-
-  protected:
-    std::streamsize xsputn(const char* data, std::streamsize n) override {
-        text.append(data, static_cast<std::size_t>(n));
-        return n;
-    }
-    int_type overflow(int_type c) override {
-        if (!traits_type::eq_int_type(c, traits_type::eof())) {
-            text.push_back(traits_type::to_char_type(c));
-        }
-        return traits_type::not_eof(c);
-    }
-};
-
 // One formatting slot: both files' text of one block and the parents' entries
 // formatted so far, reused round after round.
 struct BlockText {
@@ -255,47 +200,44 @@ void writeFamilyReportFromSearch(std::ostream& familyStream, std::ostream& genot
     const std::size_t blocks = starts.size() - 1;
 
     // The header counts the sons with a family: a first pass that stops at
-    // each son's first family.
-    std::vector<std::size_t> withFamily(blocks, 0);
+    // each son's first family and marks the sons the second pass can skip.
+    std::vector<char> withFamily(sons.size(), 0);
     inParallel(blocks, threads, [&](std::size_t b) {
         for (std::size_t s = starts[b]; s < starts[b + 1]; ++s) {
-            if (hasFamily(input, sons[s], spreads, parameters)) ++withFamily[b];
+            withFamily[s] = hasFamily(input, sons[s], parameters) ? 1 : 0;
         }
     });
-    std::size_t sonCount = 0;
-    for (const std::size_t count : withFamily) sonCount += count;
+    const auto sonCount =
+        static_cast<std::size_t>(std::count(withFamily.begin(), withFamily.end(), char{1}));
     {
         TextWriter table(familyStream);
         writeHeader(table, sonCount, parameters.radius);
     }
 
-    // Then rounds of two blocks per thread, each formatted into its own
-    // buffers and written in son order.
-    const std::size_t round = std::min(2 * static_cast<std::size_t>(threads), blocks);
+    // Then the blocks, each formatted on a thread into its slot's buffers and
+    // written in son order.
+    const std::size_t slotCount = std::min(2 * static_cast<std::size_t>(threads), blocks);
     std::vector<std::unique_ptr<BlockText>> texts;
-    for (std::size_t i = 0; i < round; ++i) texts.push_back(std::make_unique<BlockText>(input));
-    for (std::size_t first = 0; first < blocks; first += round) {
-        const std::size_t count = std::min(round, blocks - first);
-        inParallel(count, threads, [&](std::size_t i) {
-            const std::size_t b = first + i;
-            BlockText& text = *texts[i];
+    for (std::size_t i = 0; i < slotCount; ++i) texts.push_back(std::make_unique<BlockText>(input));
+    formatInOrder(
+        blocks, threads, texts,
+        [&](BlockText& text, std::size_t b) {
             for (std::size_t s = starts[b]; s < starts[b + 1]; ++s) {
+                if (withFamily[s] == 0) continue;
                 text.writer.write(text.table, text.genotypes,
                                   familiesOf(input, sons[s], spreads, parameters));
             }
             text.table.flush();
             text.genotypes.flush();
-        });
-        for (std::size_t i = 0; i < count; ++i) {
-            BlockText& text = *texts[i];
+        },
+        [&](BlockText& text, std::size_t) {
             familyStream.write(text.tableBuffer.text.data(),
                                static_cast<std::streamsize>(text.tableBuffer.text.size()));
             genotypeStream.write(text.genotypeBuffer.text.data(),
                                  static_cast<std::streamsize>(text.genotypeBuffer.text.size()));
             text.tableBuffer.text.clear();
             text.genotypeBuffer.text.clear();
-        }
-    }
+        });
     familyStream.flush();
     genotypeStream.flush();
 }

@@ -34,9 +34,10 @@ SonRecord son(std::uint32_t number, std::vector<Candidate> mi = {}, std::vector<
 }
 
 std::string report(const AnalysisInput& input, const std::vector<SonRecord>& sons,
-                   std::int32_t radius) {
+                   std::int32_t radius, unsigned threads = 1) {
     RunParameters parameters;
     parameters.radius = radius;
+    parameters.threads = threads;
     std::ostringstream out;
     writeParentReport(out, input, sons, parameters);
     return out.str();
@@ -73,6 +74,30 @@ TEST(ParentReportTest, WritesTheLabelsItIsGiven) {
     EXPECT_EQ("Radius = 1\n\n" + header +
                   "\npup_2\t\tdam-A(I-TOTAL MATCH)\t\tsire B(S-TOTAL MATCH)\n" + separator + "\n",
               report(input, {son(0), son(1, {included(0)}, {}, {}, {total(1)})}, 1));
+}
+
+TEST(ParentReportTest, ManySonsGiveEachSonsBlockInOrderOnAnyNumberOfThreads) {
+    // Enough sons, some with hundreds of candidates, for the report to be
+    // formatted in many blocks; each son's block is what it gets alone.
+    constexpr std::size_t sonCount = 1500;
+    std::vector<std::int32_t> ids;
+    for (std::int32_t i = 0; i < 300; ++i) ids.push_back(i < 150 ? 1001 + i : 2001 + i);
+    const AnalysisInput input = inputWith(ids, sonCount);
+    std::vector<SonRecord> sons;
+    std::string expected = "Radius = 2\n\n" + header;
+    for (std::uint32_t s = 0; s < sonCount; ++s) {
+        const std::uint32_t many = s % 97 == 0 ? 150 : s % 5;
+        std::vector<Candidate> mothers;
+        std::vector<Candidate> fathers;
+        for (std::uint32_t c = 0; c < many; ++c) mothers.push_back(included((s + c) % 150));
+        for (std::uint32_t c = 0; c < many % 3; ++c)
+            fathers.push_back(partial(150 + (s + c) % 150));
+        sons.push_back(son(s, mothers, {}, {}, fathers));
+        expected += report(input, {sons.back()}, 2).substr(("Radius = 2\n\n" + header).size());
+    }
+    for (const unsigned threads : {1u, 3u, 8u}) {
+        EXPECT_EQ(expected, report(input, sons, 2, threads)) << threads << " threads";
+    }
 }
 
 struct ReportCase {
