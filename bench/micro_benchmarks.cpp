@@ -213,16 +213,25 @@ OffspringTexts simulatedOffspringTexts(int sons) {
     return {data.sons, named.str()};
 }
 
+// Arguments: sons, threads.
 void BM_LegacyTableReading(benchmark::State& state) {
     const OffspringTexts texts = simulatedOffspringTexts(static_cast<int>(state.range(0)));
-    const RunParameters parameters;
+    RunParameters parameters;
+    parameters.threads = static_cast<unsigned>(state.range(1));
     for (auto _ : state) {
         benchmark::DoNotOptimize(parseGenotypeTable(texts.legacy, "sons.PRO", parameters));
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(texts.legacy.size()));
 }
-BENCHMARK(BM_LegacyTableReading)->Arg(20000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LegacyTableReading)
+    ->Args({20000, 1})
+    ->Args({100000, 1})
+    ->Args({100000, 2})
+    ->Args({100000, 4})
+    ->Args({100000, 8})
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 void BM_NamedFileReading(benchmark::State& state) {
     const OffspringTexts texts = simulatedOffspringTexts(static_cast<int>(state.range(0)));

@@ -289,6 +289,8 @@ class GenotypeTable {
     std::uint64_t lineNumber(std::size_t index) const { return lineNumbers_[index]; }
 
     void appendRow(std::span<const std::int32_t> values, bool hasMissing, std::uint64_t line);
+    // Every row of `other` after these, as if appended one by one.
+    void appendRows(const GenotypeTable& other);
 
     // What the lenient reading of the data lines did.
     const ReadingNotes& notes() const { return notes_; }
@@ -305,16 +307,19 @@ class GenotypeTable {
 };
 
 // Builds a table from the contents of a table file, named `fileName` in
-// messages. Throws Error when a value does not convert to a non-zero integer.
+// messages. Throws Error when a value does not convert to a non-zero integer
+// (the first such value in the file). A large table is read in pieces on up
+// to `threads` threads, with the same result.
 GenotypeTable parseGenotypeTable(std::string_view content, std::string fileName,
-                                 std::int32_t missingValueCode, std::string commentMarker);
+                                 std::int32_t missingValueCode, std::string commentMarker,
+                                 unsigned threads = 1);
 GenotypeTable parseGenotypeTable(std::string_view content, std::string fileName,
                                  const RunParameters& parameters);
 
 // Opens `fileName` for reading only and parses it. Throws Error ("can not find
 // <name> input file") when it is not a readable regular file.
 GenotypeTable readGenotypeTable(const std::string& fileName, std::int32_t missingValueCode,
-                                std::string commentMarker);
+                                std::string commentMarker, unsigned threads = 1);
 GenotypeTable readGenotypeTable(const std::string& fileName, const RunParameters& parameters);
 
 // A parents table and a sons table that can be analysed together: neither is

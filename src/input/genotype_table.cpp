@@ -3,12 +3,15 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <exception>
 #include <filesystem>
 #include <fstream>
 #include <limits>
 #include <utility>
 
+#include "base/available_cores.hpp"
 #include "base/fatal_error.hpp"
+#include "base/parallel.hpp"
 
 namespace parentmatch {
 
@@ -36,6 +39,15 @@ void GenotypeTable::appendRow(std::span<const std::int32_t> values, bool hasMiss
     rowEnds_.push_back(values_.size());
     missingFlags_.push_back(hasMissing);
     lineNumbers_.push_back(line);
+}
+
+void GenotypeTable::appendRows(const GenotypeTable& other) {
+    const std::size_t offset = values_.size();
+    values_.insert(values_.end(), other.values_.begin(), other.values_.end());
+    rowEnds_.reserve(rowEnds_.size() + other.rowEnds_.size());
+    for (const std::size_t end : other.rowEnds_) rowEnds_.push_back(offset + end);
+    missingFlags_.insert(missingFlags_.end(), other.missingFlags_.begin(), other.missingFlags_.end());
+    lineNumbers_.insert(lineNumbers_.end(), other.lineNumbers_.begin(), other.lineNumbers_.end());
 }
 
 namespace {
@@ -206,16 +218,18 @@ std::int32_t convertValueText(std::string_view text) {
     return static_cast<std::int32_t>(std::clamp(value, lowest, highest));
 }
 
-GenotypeTable parseGenotypeTable(std::string_view content, std::string fileName,
-                                 std::int32_t missingValueCode, std::string commentMarker) {
-    GenotypeTable table(std::move(fileName), std::move(commentMarker));
+namespace {
+
+// The rows of the lines of `content` into `table`, the first line numbered `firstLine`.
+void parseLines(std::string_view content, std::uint64_t firstLine, std::int32_t missingValueCode,
+                GenotypeTable& table) {
     LineParser parser{missingValueCode,
                       table.commentMarker().empty() ? -1 : int{table.commentMarker().front()},
                       &table.fileName(),
                       &table.notes(),
                       {},
                       {}};
-    std::uint64_t lineNumber = 0;
+    std::uint64_t lineNumber = firstLine - 1;
     std::size_t pos = 0;
     while (pos < content.size()) {
         ++lineNumber;
@@ -238,11 +252,84 @@ GenotypeTable parseGenotypeTable(std::string_view content, std::string fileName,
             parser.lineNotes.keepIn(table.notes());
         }
     }
+}
+
+// Below this many bytes per thread a table is read on one.
+constexpr std::size_t bytesPerChunk = std::size_t{1} << 20;
+
+// The starts of `chunks` pieces of `content` that begin at line starts, and its end.
+std::vector<std::size_t> chunkStarts(std::string_view content, std::size_t chunks) {
+    std::vector<std::size_t> starts{0};
+    for (std::size_t k = 1; k < chunks; ++k) {
+        const std::size_t from = std::max(starts.back(), k * (content.size() / chunks));
+        const std::size_t feed = content.find('\n', from);
+        starts.push_back(feed == std::string_view::npos ? content.size() : feed + 1);
+    }
+    starts.push_back(content.size());
+    return starts;
+}
+
+// Appends the rows and notes of `piece`, which follows what `table` holds in
+// the file, keeping only the first notes of each kind.
+void appendPiece(GenotypeTable& table, const GenotypeTable& piece) {
+    table.appendRows(piece);
+    ReadingNotes& notes = table.notes();
+    // The piece's notes of a kind are the next ones of that kind in the file.
+    std::uint64_t before[2] = {notes.counts[0], notes.counts[1]};
+    for (const ValueNote& note : piece.notes().shown) {
+        if (before[static_cast<std::size_t>(note.kind)]++ < notesShownPerKind) {
+            notes.shown.push_back(note);
+        }
+    }
+    for (std::size_t k = 0; k < 2; ++k) notes.counts[k] += piece.notes().counts[k];
+}
+
+}  // namespace
+
+GenotypeTable parseGenotypeTable(std::string_view content, std::string fileName,
+                                 std::int32_t missingValueCode, std::string commentMarker,
+                                 unsigned threads) {
+    const std::size_t chunks = std::min<std::size_t>(threads, content.size() / bytesPerChunk);
+    if (chunks <= 1) {
+        GenotypeTable table(std::move(fileName), std::move(commentMarker));
+        parseLines(content, 1, missingValueCode, table);
+        return table;
+    }
+    // Pieces of whole lines are read on the threads, each numbering its lines
+    // from where the lines before it end; the first failure in the file is
+    // the one reported, as if it had been read line by line.
+    const std::vector<std::size_t> starts = chunkStarts(content, chunks);
+    const auto piece = [&](std::size_t k) {
+        return content.substr(starts[k], starts[k + 1] - starts[k]);
+    };
+    std::vector<std::uint64_t> lineFeeds(chunks);
+    inParallel(chunks, threads, [&](std::size_t k) {
+        const std::string_view text = piece(k);
+        lineFeeds[k] = static_cast<std::uint64_t>(std::count(text.begin(), text.end(), '\n'));
+    });
+    std::vector<GenotypeTable> pieces;
+    pieces.reserve(chunks);
+    for (std::size_t k = 0; k < chunks; ++k) pieces.emplace_back(fileName, commentMarker);
+    std::vector<std::exception_ptr> failures(chunks);
+    inParallel(chunks, threads, [&](std::size_t k) {
+        std::uint64_t firstLine = 1;
+        for (std::size_t j = 0; j < k; ++j) firstLine += lineFeeds[j];
+        try {
+            parseLines(piece(k), firstLine, missingValueCode, pieces[k]);
+        } catch (...) {
+            failures[k] = std::current_exception();
+        }
+    });
+    for (std::size_t k = 0; k < chunks; ++k) {
+        if (failures[k]) std::rethrow_exception(failures[k]);
+    }
+    GenotypeTable table = std::move(pieces[0]);
+    for (std::size_t k = 1; k < chunks; ++k) appendPiece(table, pieces[k]);
     return table;
 }
 
 GenotypeTable readGenotypeTable(const std::string& fileName, std::int32_t missingValueCode,
-                                std::string commentMarker) {
+                                std::string commentMarker, unsigned threads) {
     const auto cannotFind = [&fileName](const std::string& reason) {
         return FatalError("can not find " + fileName + " input file\n", fileName + ": " + reason,
                           fileName);
@@ -266,17 +353,27 @@ GenotypeTable readGenotypeTable(const std::string& fileName, std::int32_t missin
         content.append(chunk.data(), static_cast<std::size_t>(file.gcount()));
     }
     if (file.bad()) throw cannotFind("read error");
-    return parseGenotypeTable(content, fileName, missingValueCode, std::move(commentMarker));
+    return parseGenotypeTable(content, fileName, missingValueCode, std::move(commentMarker),
+                              threads);
 }
+
+namespace {
+
+unsigned threadsOf(const RunParameters& parameters) {
+    return parameters.threads == 0 ? availableCores() : parameters.threads;
+}
+
+}  // namespace
 
 GenotypeTable parseGenotypeTable(std::string_view content, std::string fileName,
                                  const RunParameters& parameters) {
     return parseGenotypeTable(content, std::move(fileName), parameters.missingValueCode,
-                              parameters.commentMarker);
+                              parameters.commentMarker, threadsOf(parameters));
 }
 
 GenotypeTable readGenotypeTable(const std::string& fileName, const RunParameters& parameters) {
-    return readGenotypeTable(fileName, parameters.missingValueCode, parameters.commentMarker);
+    return readGenotypeTable(fileName, parameters.missingValueCode, parameters.commentMarker,
+                             threadsOf(parameters));
 }
 
 }  // namespace parentmatch

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 #include <string>
@@ -162,6 +163,66 @@ TEST(ReadingNotes, ShowAFewPerKindShortAndEscapedAndCountTheRest) {
     ASSERT_EQ(1u, longValue.notes().shown.size());
     EXPECT_EQ(std::string(40, '7') + "...", longValue.notes().shown[0].text);
     EXPECT_EQ("7x\\x22\\x01", parse("7x\"\x01\n").notes().shown[0].text);
+}
+
+// Some 6 MiB of lines of every kind, with values read otherwise than written
+// spread over the whole file: read in pieces on several threads.
+std::string largeTable() {
+    std::string content;
+    for (int i = 0; content.size() < (std::size_t{6} << 20); ++i) {
+        const std::string id = std::to_string(1000 + i);
+        switch (i % 7) {
+            case 0: content += "# " + id + "\n"; break;
+            case 1: content += "\n"; break;
+            case 2: content += "152 154 -99 -99 " + id + "\r\n"; break;
+            case 3: content += i % 900 == 3 ? "152.5 -7 160 " + id + "\n" : "152 160 " + id + "\n"; break;
+            default: content += "\t150  152 158 160 170 " + id + "\n";
+        }
+    }
+    return content + "7 8";  // the last line without a line feed
+}
+
+TEST(GenotypeTable, IsTheSameReadInPiecesOnThreads) {
+    const std::string content = largeTable();
+    const GenotypeTable whole = parseGenotypeTable(content, "sons.PRO", -99, "#", 1);
+    ASSERT_GT(whole.notes().counts[0], notesShownPerKind);
+    for (const unsigned threads : {2u, 5u, 16u}) {
+        const GenotypeTable pieces = parseGenotypeTable(content, "sons.PRO", -99, "#", threads);
+        ASSERT_EQ(whole.rowCount(), pieces.rowCount()) << threads;
+        for (std::size_t i = 0; i < whole.rowCount(); ++i) {
+            ASSERT_TRUE(std::ranges::equal(whole.row(i), pieces.row(i))) << threads << " row " << i;
+            ASSERT_EQ(whole.lineNumber(i), pieces.lineNumber(i)) << threads << " row " << i;
+            ASSERT_EQ(whole.rowHasMissingValue(i), pieces.rowHasMissingValue(i)) << threads;
+        }
+        std::vector<std::string> expected;
+        std::vector<std::string> got;
+        for (const ValueNote& note : whole.notes().shown) expected.push_back(describe(note));
+        for (const ValueNote& note : pieces.notes().shown) got.push_back(describe(note));
+        EXPECT_EQ(expected, got) << threads;
+        EXPECT_EQ(whole.notes().counts[0], pieces.notes().counts[0]) << threads;
+        EXPECT_EQ(whole.notes().counts[1], pieces.notes().counts[1]) << threads;
+    }
+}
+
+TEST(GenotypeTable, ReadInPiecesNamesTheFirstBadValueOfTheFile) {
+    std::string content = largeTable();
+    // One bad value past the middle and one near the end: the later piece
+    // may fail first, but the earlier value is the one reported.
+    const std::size_t middle = content.find('\n', content.size() / 2) + 1;
+    const std::size_t nearEnd = content.find('\n', content.size() - 1000) + 1;
+    content.insert(nearEnd, "late 1\n");
+    content.insert(middle, "5 x5\n");
+    const auto line = 1 + std::count(content.begin(), content.begin() + middle, '\n');
+    for (const unsigned threads : {1u, 4u}) {
+        try {
+            parseGenotypeTable(content, "sons.PRO", -99, "#", threads);
+            FAIL() << "no error";
+        } catch (const FatalError& error) {
+            EXPECT_EQ("sons.PRO:" + std::to_string(line) + ": \"x5\" is not an allele size",
+                      error.diagnostic())
+                << threads;
+        }
+    }
 }
 
 TEST(GenotypeTable, KeepsTheLineOfEachRow) {
