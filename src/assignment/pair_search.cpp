@@ -1,6 +1,7 @@
 #include "assignment/pair_search.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <functional>
 #include <iterator>
@@ -227,18 +228,30 @@ NearbyAlleles nearbyAlleles(const ScoreModel& model, std::size_t locus, std::int
     return nearby;
 }
 
-// Sets the effect on `allele` of the parent alleles near it, through
-// `chance` and `deviation`, as transmission() gives it.
-template <typename Chance, typename Deviation>
-void addNearbyEffects(const ScoreModel& model, std::size_t locus, std::int32_t allele,
-                      const NearbyAlleles& nearby, double error, AlleleEffect* effects,
-                      Chance chance, Deviation deviation) {
-    const AlleleFrequencies& alleles = model.frequencies[locus];
-    for (std::size_t x = nearby.begin; x < nearby.end; ++x) {
-        const std::int64_t distance = alleleDistance(alleles[x].first, allele);
-        effects[x].*chance = sizingWeight(model, distance) + error;
-        effects[x].*deviation = static_cast<std::int32_t>(distance);
+// What parent allele `x` (its number at the locus) does for offspring locus
+// o, as transmission() gives it, where it lies within the tolerance of the
+// first offspring allele (`nearFirst`) or the second.
+AlleleEffect alleleEffect(const ScoreModel& model, const OffspringLocus& o, std::size_t x,
+                          bool nearFirst, bool nearSecond) {
+    // Beyond the tolerance only a typing error explains an allele.
+    AlleleEffect e{o.errorFirst, o.errorSecond, unexplainedDeviation, unexplainedDeviation};
+    const std::int32_t size = model.frequencies[o.locus][x].first;
+    if (nearFirst) {
+        const std::int64_t distance = alleleDistance(size, o.first);
+        e.chanceFirst = sizingWeight(model, distance) + o.errorFirst;
+        e.deviationFirst = static_cast<std::int32_t>(distance);
     }
+    if (nearSecond) {
+        const std::int64_t distance = alleleDistance(size, o.second);
+        e.chanceSecond = sizingWeight(model, distance) + o.errorSecond;
+        e.deviationSecond = static_cast<std::int32_t>(distance);
+    }
+    return e;
+}
+
+// The power of two of a normal number, as std::ilogb() gives it.
+int binaryExponent(double x) {
+    return static_cast<int>((std::bit_cast<std::uint64_t>(x) >> 52) & 0x7ff) - 1023;
 }
 
 // singleRatio() split into the halves of a parent's two alleles.
@@ -249,8 +262,9 @@ double singleHalf(const OffspringLocus& o, const AlleleEffect& e) {
                      o.inverseUnrelated;
 }
 
-// The offspring's typed loci, and the effects of every parent allele on
-// each; returns how many.
+// The offspring's typed loci, and per parent allele of each its effect and
+// its half of the rough ratio; returns how many. Only the few alleles within
+// the tolerance differ from the rest.
 std::size_t prepareOffspring(const ScoreModel& model, std::span<const std::int32_t> row,
                              SearchWorkspace& w) {
     w.loci.clear();
@@ -259,6 +273,7 @@ std::size_t prepareOffspring(const ScoreModel& model, std::span<const std::int32
     w.lociTyped.clear();
     w.first.clear();
     w.second.clear();
+    std::size_t used = 0;
     for (std::size_t l = 0; 2 * l + 1 < row.size(); ++l) {
         const std::int32_t a = row[2 * l];
         const std::int32_t b = row[2 * l + 1];
@@ -266,36 +281,49 @@ std::size_t prepareOffspring(const ScoreModel& model, std::span<const std::int32
         w.lociTyped.push_back(static_cast<std::uint32_t>(l));
         w.first.push_back(a);
         w.second.push_back(b);
-        const NearbyAlleles nearFirst = nearbyAlleles(model, l, a);
-        const NearbyAlleles nearSecond = nearbyAlleles(model, l, b);
-        OffspringLocus o;
+        const NearbyAlleles closeToFirst = nearbyAlleles(model, l, a);
+        const NearbyAlleles closeToSecond = nearbyAlleles(model, l, b);
+        // Filled in place: a copy read back at once stalls on its stores.
+        OffspringLocus& o = w.loci.emplace_back();
         o.locus = l;
         o.first = a;
         o.second = b;
         o.homozygous = a == b;
-        o.frequencyFirst = nearFirst.frequency;
-        o.frequencySecond = nearSecond.frequency;
+        o.frequencyFirst = closeToFirst.frequency;
+        o.frequencySecond = closeToSecond.frequency;
         o.errorFirst = model.typingError * o.frequencyFirst;
         o.errorSecond = model.typingError * o.frequencySecond;
-        o.unrelatedFirst = nearFirst.unrelated;
-        o.unrelatedSecond = nearSecond.unrelated;
+        o.unrelatedFirst = closeToFirst.unrelated;
+        o.unrelatedSecond = closeToSecond.unrelated;
         o.inverseUnrelated = inverseUnrelated(o.homozygous, o.unrelatedFirst, o.unrelatedSecond);
-        o.effects = w.effects.size();
-        // Beyond the tolerance only a typing error explains an allele.
-        AlleleEffect far;
-        far.chanceFirst = o.errorFirst;
-        far.chanceSecond = o.errorSecond;
-        far.deviationFirst = unexplainedDeviation;
-        far.deviationSecond = unexplainedDeviation;
-        far.single = singleHalf(o, far);
+        o.effects = used;
         const std::size_t alleles = model.frequencies[l].size();
-        w.effects.resize(w.effects.size() + alleles);
-        AlleleEffect* effects = w.effects.data() + o.effects;
-        std::fill_n(effects, alleles, far);
-        addNearbyEffects(model, l, a, nearFirst, o.errorFirst, effects, &AlleleEffect::chanceFirst,
-                         &AlleleEffect::deviationFirst);
-        addNearbyEffects(model, l, b, nearSecond, o.errorSecond, effects,
-                         &AlleleEffect::chanceSecond, &AlleleEffect::deviationSecond);
+        used += alleles;
+        // Grown only: the tables are rewritten where used.
+        if (w.halves.size() < used) {
+            w.halves.resize(used);
+            w.effectOf.resize(used);
+        }
+        double* halves = w.halves.data() + o.effects;
+        std::uint32_t* effectOf = w.effectOf.data() + o.effects;
+        // Every allele beyond the tolerance of both has the same effect.
+        const auto far = static_cast<std::uint32_t>(w.effects.size());
+        w.effects.push_back(alleleEffect(model, o, 0, false, false));
+        const double farHalf = singleHalf(o, w.effects.back());
+        std::fill_n(halves, alleles, farHalf);
+        std::fill_n(effectOf, alleles, far);
+        const auto inside = [](const NearbyAlleles& close, std::size_t x) {
+            return close.begin <= x && x < close.end;
+        };
+        for (const NearbyAlleles* close : {&closeToFirst, &closeToSecond}) {
+            for (std::size_t x = close->begin; x < close->end; ++x) {
+                if (effectOf[x] != far) continue;
+                effectOf[x] = static_cast<std::uint32_t>(w.effects.size());
+                w.effects.push_back(alleleEffect(model, o, x, inside(closeToFirst, x),
+                                                 inside(closeToSecond, x)));
+                halves[x] = singleHalf(o, w.effects.back());
+            }
+        }
         // Bounds of the rough factor (the sum of two halves) at this locus,
         // or 1 where a parent is untyped, as powers of two.
         double least = 1;
@@ -306,18 +334,14 @@ std::size_t prepareOffspring(const ScoreModel& model, std::span<const std::int32
             least = std::min(least, 2 * half);
             most = std::max(most, 2 * half);
         };
-        bound(far.single);
-        for (const NearbyAlleles* near : {&nearFirst, &nearSecond}) {
-            for (std::size_t x = near->begin; x < near->end; ++x) {
-                effects[x].single = singleHalf(o, effects[x]);
-                bound(effects[x].single);
-            }
+        bound(farHalf);
+        for (const NearbyAlleles* close : {&closeToFirst, &closeToSecond}) {
+            for (std::size_t x = close->begin; x < close->end; ++x) bound(halves[x]);
         }
         const bool normal = finite && least >= std::numeric_limits<double>::min() &&
                             most <= std::numeric_limits<double>::max();
-        w.roughExponents.first += normal ? std::ilogb(least) : -1000;
-        w.roughExponents.second += normal ? std::ilogb(most) + 1 : 1000;
-        w.loci.push_back(o);
+        w.roughExponents.first += normal ? binaryExponent(least) : -1000;
+        w.roughExponents.second += normal ? binaryExponent(most) + 1 : 1000;
     }
     return w.loci.size();
 }
@@ -342,12 +366,13 @@ void findCandidates(const PairSearch& search, SearchWorkspace& w) {
 
 // A candidate at one offspring locus from its allele numbers there: as
 // transmission() gives it, and the bp difference of the closer allele.
-void describeLocus(const SearchWorkspace& w, const OffspringLocus& o, std::uint32_t a,
-                   std::uint32_t b, CandidateLocus& slot) {
+void describeLocus(const SearchWorkspace& w, const OffspringLocus& o,
+                   std::uint32_t a, std::uint32_t b, CandidateLocus& slot) {
     slot.typed = a != noAllele;
     if (!slot.typed) return;
-    const AlleleEffect& x = w.effects[o.effects + a];
-    const AlleleEffect& y = w.effects[o.effects + b];
+    const std::uint32_t* effectOf = w.effectOf.data() + o.effects;
+    const AlleleEffect& x = w.effects[effectOf[a]];
+    const AlleleEffect& y = w.effects[effectOf[b]];
     slot.deviationFirst = std::min(x.deviationFirst, y.deviationFirst);
     slot.deviationSecond = std::min(x.deviationSecond, y.deviationSecond);
     slot.transmitFirst = 0.5 * (x.chanceFirst + y.chanceFirst);
@@ -368,12 +393,17 @@ constexpr double roughSlack = 1e-9;
 void roughRatios(const PairSearch& search, SearchWorkspace& w) {
     const std::size_t c = w.candidates.size();
     w.roughRatios.assign(c, 1);
+    double* ratios = w.roughRatios.data();
+    const std::size_t* candidates = w.candidates.data();
+    const std::uint32_t* allAlleles = search.alleleIndex.data();
+    const std::size_t stride = 2 * search.loci;
     for (const OffspringLocus& o : w.loci) {
-        const AlleleEffect* effects = w.effects.data() + o.effects;
+        const double* halves = w.halves.data() + o.effects;
+        const std::uint32_t* column = allAlleles + 2 * o.locus;
         for (std::size_t k = 0; k < c; ++k) {
-            const std::uint32_t* alleles = allelesOf(search, w.candidates[k]) + 2 * o.locus;
+            const std::uint32_t* alleles = column + candidates[k] * stride;
             if (alleles[0] == noAllele) continue;
-            w.roughRatios[k] *= effects[alleles[0]].single + effects[alleles[1]].single;
+            ratios[k] *= halves[alleles[0]] + halves[alleles[1]];
         }
     }
 }
@@ -395,23 +425,25 @@ double wantedLargest(const SearchWorkspace& w, std::size_t wanted, Eligible elig
     return largest.size() == wanted ? largest.back() : 0;
 }
 
-// The candidates to score exactly, into w.scored: those that may be among
+// Whether the rough ratios may stand in for the scores: every product over
+// some of the loci stays a normal number, so they rank the candidates as
+// their scores do, up to the slack.
+bool roughRanking(const SearchWorkspace& w) {
+    return w.roughExponents.first > -1000 && w.roughExponents.second < 1000;
+}
+
+// The candidates to score exactly, into w.pool: those that may be among
 // the best lone dams or sires. Scoring one costs several times its rough
 // ratio, and only the best few of each sex are paired or kept.
-void chooseScored(const PairSearch& search, SearchWorkspace& w) {
+void chooseScored(const PairSearch& search, SearchWorkspace& w, bool rough) {
     const std::size_t c = w.candidates.size();
-    w.scored.clear();
+    w.pool.clear();
     const std::size_t wanted = std::max(search.limits.pairedParents, keptSingles);
     const auto isDam = [&](std::size_t p) { return bool{search.canBeDam[p]}; };
     const auto isSire = [&](std::size_t p) { return bool{search.canBeSire[p]}; };
     double lowestDam = 0;
     double lowestSire = 0;
-    // Every product over some of the loci stays a normal number: then the
-    // rough ratios rank the candidates as their scores do, up to the slack.
-    const bool rough =
-        c > wanted && w.roughExponents.first > -1000 && w.roughExponents.second < 1000;
     if (rough) {
-        roughRatios(search, w);
         lowestDam = wantedLargest(w, wanted, isDam, w.ratioScratch) * (1 - roughSlack);
         lowestSire = wantedLargest(w, wanted, isSire, w.ratioScratch) * (1 - roughSlack);
     }
@@ -419,49 +451,65 @@ void chooseScored(const PairSearch& search, SearchWorkspace& w) {
         const std::size_t p = w.candidates[k];
         if (!rough || (isDam(p) && w.roughRatios[k] >= lowestDam) ||
             (isSire(p) && w.roughRatios[k] >= lowestSire)) {
-            w.scored.push_back(p);
+            w.pool.push_back(p);
         }
     }
 }
 
-// Each chosen candidate on its own, and per locus whether it is typed and
-// explains either offspring allele; the best two dams and sires.
-void scoreSingles(const PairSearch& search, SearchWorkspace& w) {
+// One parent on its own, with the parent in .dam.
+PairScore scoreSingle(const PairSearch& search, const SearchWorkspace& w, std::size_t p) {
+    const std::uint32_t* alleles = allelesOf(search, p);
+    PairScore single;
+    LogProduct ratio;
+    for (const OffspringLocus& o : w.loci) {
+        CandidateLocus slot;
+        describeLocus(w, o, alleles[2 * o.locus], alleles[2 * o.locus + 1], slot);
+        if (!slot.typed) continue;
+        ++single.lociCompared;
+        const std::int32_t closest = std::min(slot.deviationFirst, slot.deviationSecond);
+        const bool mismatch = closest == unexplainedDeviation;
+        single.mismatches += mismatch ? 1 : 0;
+        single.deviation += mismatch ? 0 : closest;
+        ratio.add(singleRatio(o, slot.transmitFirst, slot.transmitSecond));
+    }
+    single.score = ratio.value();
+    single.dam = p;
+    return single;
+}
+
+// Per parent of w.pool, per typed offspring locus whether it is typed and
+// explains either offspring allele.
+void describePool(const PairSearch& search, SearchWorkspace& w) {
     const std::size_t n = w.loci.size();
     const std::size_t words = (n + 63) / 64;
-    const std::size_t c = w.scored.size();
+    const std::size_t c = w.pool.size();
     w.lociWords = words;
-    w.singles.resize(c);
-    w.typedLoci.assign(c * words, 0);
-    w.explainsFirst.assign(c * words, 0);
-    w.explainsSecond.assign(c * words, 0);
-    w.dams.clear();
-    w.sires.clear();
+    w.typedLoci.resize(c * words);
+    w.explainsFirst.resize(c * words);
+    w.explainsSecond.resize(c * words);
+    const AlleleEffect* effects = w.effects.data();
     for (std::size_t k = 0; k < c; ++k) {
-        const std::size_t p = w.scored[k];
-        const std::uint32_t* alleles = allelesOf(search, p);
-        PairScore single;
-        LogProduct ratio;
+        const std::uint32_t* alleles = allelesOf(search, w.pool[k]);
         std::uint64_t typed = 0;
         std::uint64_t first = 0;
         std::uint64_t second = 0;
         for (std::size_t i = 0; i < n; ++i) {
             const OffspringLocus& o = w.loci[i];
-            CandidateLocus slot;
-            describeLocus(w, o, alleles[2 * o.locus], alleles[2 * o.locus + 1], slot);
-            if (slot.typed) {
-                const unsigned bit = i % 64;
+            const std::uint32_t a = alleles[2 * o.locus];
+            const unsigned bit = i % 64;
+            if (a != noAllele) {
+                const std::uint32_t* effectOf = w.effectOf.data() + o.effects;
+                const AlleleEffect& x = effects[effectOf[a]];
+                const AlleleEffect& y = effects[effectOf[alleles[2 * o.locus + 1]]];
                 typed |= std::uint64_t{1} << bit;
-                first |= std::uint64_t{slot.deviationFirst != unexplainedDeviation} << bit;
-                second |= std::uint64_t{slot.deviationSecond != unexplainedDeviation} << bit;
-                ++single.lociCompared;
-                const std::int32_t closest = std::min(slot.deviationFirst, slot.deviationSecond);
-                const bool mismatch = closest == unexplainedDeviation;
-                single.mismatches += mismatch ? 1 : 0;
-                single.deviation += mismatch ? 0 : closest;
-                ratio.add(singleRatio(o, slot.transmitFirst, slot.transmitSecond));
+                first |= std::uint64_t{std::min(x.deviationFirst, y.deviationFirst) !=
+                                       unexplainedDeviation}
+                         << bit;
+                second |= std::uint64_t{std::min(x.deviationSecond, y.deviationSecond) !=
+                                        unexplainedDeviation}
+                          << bit;
             }
-            if (i % 64 == 63 || i + 1 == n) {
+            if (bit == 63 || i + 1 == n) {
                 const std::size_t word = k * words + i / 64;
                 w.typedLoci[word] = typed;
                 w.explainsFirst[word] = first;
@@ -469,23 +517,132 @@ void scoreSingles(const PairSearch& search, SearchWorkspace& w) {
                 typed = first = second = 0;
             }
         }
-        single.score = ratio.value();
-        if (search.canBeDam[p]) {
-            PairScore dam = single;
-            dam.dam = p;
-            keepBest(w.dams, dam, keptSingles);
-        }
-        if (search.canBeSire[p]) {
-            PairScore sire = single;
-            sire.sire = p;
-            keepBest(w.sires, sire, keptSingles);
-        }
-        single.dam = p;
-        w.singles[k] = single;
     }
 }
 
-// Whether a pair (by their numbers in w.singles) has more than `limit` loci
+// A lone parent into the best two of each sex it may be.
+void keepSingle(const PairSearch& search, SearchWorkspace& w, const PairScore& single) {
+    const std::size_t p = single.dam;
+    if (search.canBeDam[p]) keepBest(w.dams, single, keptSingles);
+    if (search.canBeSire[p]) {
+        PairScore sire = single;
+        sire.dam = noParent;
+        sire.sire = p;
+        keepBest(w.sires, sire, keptSingles);
+    }
+}
+
+// Each parent of w.pool scored on its own, into w.singles; the best two dams and sires.
+void scoreSingles(const PairSearch& search, SearchWorkspace& w) {
+    w.singles.clear();
+    w.dams.clear();
+    w.sires.clear();
+    for (const std::size_t p : w.pool) {
+        w.singles.push_back(scoreSingle(search, w, p));
+        keepSingle(search, w, w.singles.back());
+    }
+}
+
+// Into `best`, highest first, the `count` candidates (numbers into
+// w.candidates) with the highest rough ratios that `eligible` lets in.
+template <typename Eligible>
+void highestRough(const SearchWorkspace& w, std::size_t count, Eligible eligible,
+                  std::vector<std::size_t>& best) {
+    best.clear();
+    const double* ratios = w.roughRatios.data();
+    const std::size_t* candidates = w.candidates.data();
+    double lowest = 0;  // of those in best, once full
+    for (std::size_t k = 0; k < w.candidates.size(); ++k) {
+        const double ratio = ratios[k];
+        if ((best.size() == count && !(ratio > lowest)) || !eligible(candidates[k])) continue;
+        if (best.size() < count) best.push_back(k);
+        // Moved up past the lower ones, the last of a full list dropping out.
+        std::size_t at = best.size() - 1;
+        for (; at > 0 && ratio > ratios[best[at - 1]]; --at) best[at] = best[at - 1];
+        best[at] = k;
+        if (best.size() == count) lowest = ratios[best.back()];
+    }
+}
+
+// The first `limit` of `best` (highest rough ratio first) into `chosen`,
+// ascending; false when the next one comes within the slack of them: then
+// the rough ratios do not tell which are the best.
+bool clearlyBest(const SearchWorkspace& w, const std::vector<std::size_t>& best,
+                 std::size_t limit, std::vector<std::size_t>& chosen) {
+    chosen.assign(best.begin(), best.begin() + static_cast<std::ptrdiff_t>(
+                                                   std::min(limit, best.size())));
+    std::sort(chosen.begin(), chosen.end());
+    return best.size() <= limit || limit == 0 ||
+           w.roughRatios[best[limit]] < w.roughRatios[best[limit - 1]] * (1 - roughSlack);
+}
+
+// The paired dams and sires by their rough ratios alone, as numbers into
+// w.pool (the parents of both, ascending); false when the rough ratios do
+// not tell them apart from the rest.
+bool pairedByRoughRatios(const PairSearch& search, SearchWorkspace& w) {
+    const std::size_t paired = search.limits.pairedParents;
+    const std::size_t count = std::max(paired, keptSingles) + 1;
+    highestRough(
+        w, count, [&](std::size_t p) { return bool{search.canBeDam[p]}; }, w.highestDams);
+    highestRough(
+        w, count, [&](std::size_t p) { return bool{search.canBeSire[p]}; }, w.highestSires);
+    std::vector<std::size_t>& dams = w.pairedDams;
+    std::vector<std::size_t>& sires = w.pairedSires;
+    if (!clearlyBest(w, w.highestDams, paired, dams) ||
+        !clearlyBest(w, w.highestSires, paired, sires)) {
+        return false;
+    }
+    w.pool.clear();
+    std::set_union(dams.begin(), dams.end(), sires.begin(), sires.end(),
+                   std::back_inserter(w.pool));
+    const auto toPool = [&](std::size_t& k) {
+        k = static_cast<std::size_t>(std::lower_bound(w.pool.begin(), w.pool.end(), k) -
+                                     w.pool.begin());
+    };
+    std::for_each(dams.begin(), dams.end(), toPool);
+    std::for_each(sires.begin(), sires.end(), toPool);
+    for (std::size_t& k : w.pool) k = w.candidates[k];
+    return true;
+}
+
+// The best two dams and sires scored exactly: those whose rough ratios may
+// be among the best two of their sex (by the lists of pairedByRoughRatios).
+// Into w.singles, in parent order.
+void scoreBestSingles(const PairSearch& search, SearchWorkspace& w) {
+    const auto lowest = [&](const std::vector<std::size_t>& best) {
+        return best.size() < keptSingles ? 0
+                                         : w.roughRatios[best[keptSingles - 1]] * (1 - roughSlack);
+    };
+    const double lowestDam = lowest(w.highestDams);
+    const double lowestSire = lowest(w.highestSires);
+    w.singles.clear();
+    w.dams.clear();
+    w.sires.clear();
+    for (std::size_t k = 0; k < w.candidates.size(); ++k) {
+        const std::size_t p = w.candidates[k];
+        if ((search.canBeDam[p] && w.roughRatios[k] >= lowestDam) ||
+            (search.canBeSire[p] && w.roughRatios[k] >= lowestSire)) {
+            w.singles.push_back(scoreSingle(search, w, p));
+            keepSingle(search, w, w.singles.back());
+        }
+    }
+}
+
+// The kept pairs' parents scored on their own too, where not yet in w.singles.
+void scorePairParents(const PairSearch& search, SearchWorkspace& w) {
+    for (const PairScore& pair : w.pairs) {
+        for (const std::size_t p : {pair.dam, pair.sire}) {
+            const auto at = std::lower_bound(
+                w.singles.begin(), w.singles.end(), p,
+                [](const PairScore& single, std::size_t parent) { return single.dam < parent; });
+            if (at == w.singles.end() || at->dam != p) {
+                w.singles.insert(at, scoreSingle(search, w, p));
+            }
+        }
+    }
+}
+
+// Whether a pair (by their numbers in w.pool) has more than `limit` loci
 // where it is compared but cannot explain both offspring alleles.
 bool tooManyPairMismatches(const SearchWorkspace& w, std::size_t kd, std::size_t ks,
                            std::int32_t limit) {
@@ -515,8 +672,10 @@ PairScore scorePair(const PairSearch& search, const SearchWorkspace& w, std::siz
     for (const OffspringLocus& o : w.loci) {
         CandidateLocus d;
         CandidateLocus s;
-        describeLocus(w, o, damAlleles[2 * o.locus], damAlleles[2 * o.locus + 1], d);
-        describeLocus(w, o, sireAlleles[2 * o.locus], sireAlleles[2 * o.locus + 1], s);
+        describeLocus(w, o, damAlleles[2 * o.locus], damAlleles[2 * o.locus + 1],
+                      d);
+        describeLocus(w, o, sireAlleles[2 * o.locus],
+                      sireAlleles[2 * o.locus + 1], s);
         if (!d.typed || !s.typed) continue;
         ++pair.lociCompared;
         const std::int32_t deviation =
@@ -541,7 +700,7 @@ void scorePairs(const PairSearch& search, SearchWorkspace& w) {
     for (const std::size_t kd : w.pairedDams) {
         for (const std::size_t ks : w.pairedSires) {
             if (ks == kd || tooManyPairMismatches(w, kd, ks, maxMismatches)) continue;
-            keepBest(w.pairs, scorePair(search, w, w.singles[kd].dam, w.singles[ks].dam),
+            keepBest(w.pairs, scorePair(search, w, w.pool[kd], w.pool[ks]),
                      search.limits.keptPairs);
         }
     }
@@ -603,21 +762,34 @@ OffspringScores scoreOffspring(const PairSearch& search, std::span<const std::in
     OffspringScores result;
     result.lociTyped = static_cast<std::int32_t>(prepareOffspring(search.model, row, w));
     findCandidates(search, w);
-    chooseScored(search, w);
-    scoreSingles(search, w);
-    const std::size_t paired = search.limits.pairedParents;
-    bestSingles(
-        w.singles, paired, [&](std::size_t k) { return search.canBeDam[w.singles[k].dam]; },
-        w.pairedDams);
-    bestSingles(
-        w.singles, paired, [&](std::size_t k) { return search.canBeSire[w.singles[k].dam]; },
-        w.pairedSires);
-    scorePairs(search, w);
+    const std::size_t wanted = std::max(search.limits.pairedParents, keptSingles);
+    const bool rough = w.candidates.size() > wanted && roughRanking(w);
+    if (rough) roughRatios(search, w);
+    if (rough && pairedByRoughRatios(search, w)) {
+        // Only the best two of each sex and the kept pairs' parents need
+        // their exact lone scores.
+        describePool(search, w);
+        scorePairs(search, w);
+        scoreBestSingles(search, w);
+        scorePairParents(search, w);
+    } else {
+        chooseScored(search, w, rough);
+        scoreSingles(search, w);
+        describePool(search, w);
+        const std::size_t paired = search.limits.pairedParents;
+        bestSingles(
+            w.singles, paired, [&](std::size_t k) { return search.canBeDam[w.singles[k].dam]; },
+            w.pairedDams);
+        bestSingles(
+            w.singles, paired, [&](std::size_t k) { return search.canBeSire[w.singles[k].dam]; },
+            w.pairedSires);
+        scorePairs(search, w);
+    }
     // Copied at their size: the scores of every offspring are held until decided.
     result.pairs.assign(w.pairs.begin(), w.pairs.end());
     result.dams.assign(w.dams.begin(), w.dams.end());
     result.sires.assign(w.sires.begin(), w.sires.end());
-    // The pairs' parents are among the paired, so among those scored exactly.
+    // The pairs' parents are among w.singles.
     addPairAlone(result, w.singles);
     return result;
 }

@@ -77,7 +77,7 @@ inline constexpr std::uint32_t noAllele = 0xffff'ffffu;
 // What one typed offspring locus brings to every ratio.
 struct OffspringLocus {
     std::size_t locus = 0;
-    std::size_t effects = 0;  // where its allele effects begin in the workspace
+    std::size_t effects = 0;  // where its alleles' entries begin in the workspace tables
     std::int32_t first = 0;
     std::int32_t second = 0;
     double frequencyFirst = 0;
@@ -98,7 +98,6 @@ struct AlleleEffect {
     double chanceSecond = 0;
     std::int32_t deviationFirst = 0;
     std::int32_t deviationSecond = 0;
-    double single = 0;  // its half of a lone parent's ratio, roughly
 };
 
 // One candidate parent at one typed offspring locus.
@@ -113,7 +112,12 @@ struct CandidateLocus {
 // Per-thread scratch space of the fast path.
 struct SearchWorkspace {
     std::vector<OffspringLocus> loci;
+    // Per parent allele of every typed offspring locus: its effect (a number
+    // into effects, which holds one for all those beyond the tolerance and
+    // one for each within it), and its half of a lone parent's ratio, roughly.
     std::vector<AlleleEffect> effects;
+    std::vector<std::uint32_t> effectOf;
+    std::vector<double> halves;
     std::vector<std::uint32_t> lociTyped;
     std::vector<std::int32_t> first;
     std::vector<std::int32_t> second;
@@ -124,15 +128,18 @@ struct SearchWorkspace {
     // Powers of two below and above every rough ratio over any of the loci.
     std::pair<long, long> roughExponents{0, 0};
     std::vector<double> ratioScratch;
-    std::vector<std::size_t> scored;  // parents scored exactly
-    std::vector<PairScore> singles;   // per parent scored
-    // Per parent scored, bit i for typed offspring locus i: typed, first
-    // allele explained, second explained; [scored * lociWords + word].
+    std::vector<std::size_t> pool;   // the parents that may be paired, ascending
+    std::vector<PairScore> singles;  // the parents scored on their own, ascending
+    // Per parent of the pool, bit i for typed offspring locus i: typed, first
+    // allele explained, second explained; [pool * lociWords + word].
     std::size_t lociWords = 0;
     std::vector<std::uint64_t> typedLoci;
     std::vector<std::uint64_t> explainsFirst;
     std::vector<std::uint64_t> explainsSecond;
-    std::vector<std::size_t> pairedDams;  // numbers into singles
+    // The candidates with the highest rough ratios of each sex, highest first.
+    std::vector<std::size_t> highestDams;
+    std::vector<std::size_t> highestSires;
+    std::vector<std::size_t> pairedDams;  // numbers into pool
     std::vector<std::size_t> pairedSires;
     std::vector<PairScore> pairs;
     std::vector<PairScore> dams;
