@@ -9,6 +9,7 @@
 #include <map>
 
 #include "assignment/trio_rule.hpp"
+#include "base/vector_clones.hpp"
 
 namespace parentmatch {
 
@@ -194,16 +195,6 @@ std::size_t findAllele(const AlleleFrequencies& alleles, std::int32_t allele) {
     return static_cast<std::size_t>(base - alleles.data()) + (base->first < allele);
 }
 
-// The sizes of a locus within the tolerance of an offspring allele found at
-// `at`, and the chance of that allele in an unrelated offspring, as
-// unrelatedChance() gives it.
-struct NearbyAlleles {
-    std::size_t begin = 0;
-    std::size_t end = 0;
-    double frequency = 0;
-    double unrelated = 0;
-};
-
 NearbyAlleles nearbyAlleles(const ScoreModel& model, std::size_t locus, std::int32_t allele) {
     const AlleleFrequencies& alleles = model.frequencies[locus];
     NearbyAlleles nearby;
@@ -226,6 +217,27 @@ NearbyAlleles nearbyAlleles(const ScoreModel& model, std::size_t locus, std::int
     }
     nearby.unrelated = chance + model.typingError * nearby.frequency;
     return nearby;
+}
+
+// Beyond this many sizes per locus nearbyAlleles() is not tabled.
+constexpr std::int64_t longestNearbyTable = 4096;
+
+// nearbyAlleles() for every size within the tolerance of a parent allele of the locus.
+NearbyTable nearbyTable(const ScoreModel& model, std::size_t locus) {
+    NearbyTable table;
+    const AlleleFrequencies& alleles = model.frequencies[locus];
+    if (alleles.empty() || model.tolerance < 0) return table;
+    const std::int64_t from = std::int64_t{alleles.front().first} - model.tolerance;
+    const std::int64_t to = std::int64_t{alleles.back().first} + model.tolerance;
+    if (to - from >= longestNearbyTable || from < 0 ||
+        to > std::numeric_limits<std::int32_t>::max()) {
+        return table;
+    }
+    table.from = from;
+    for (std::int64_t size = from; size <= to; ++size) {
+        table.sizes.push_back(nearbyAlleles(model, locus, static_cast<std::int32_t>(size)));
+    }
+    return table;
 }
 
 // What parent allele `x` (its number at the locus) does for offspring locus
@@ -265,8 +277,21 @@ double singleHalf(const OffspringLocus& o, const AlleleEffect& e) {
 // The offspring's typed loci, and per parent allele of each its effect and
 // its half of the rough ratio; returns how many. Only the few alleles within
 // the tolerance differ from the rest.
-std::size_t prepareOffspring(const ScoreModel& model, std::span<const std::int32_t> row,
+// nearbyAlleles() from the table where it has the size.
+const NearbyAlleles& nearbyAllelesOf(const PairSearch& search, std::size_t locus,
+                                     std::int32_t allele, NearbyAlleles& computed) {
+    const NearbyTable& table = search.nearby[locus];
+    const std::int64_t at = std::int64_t{allele} - table.from;
+    if (at >= 0 && at < static_cast<std::int64_t>(table.sizes.size())) {
+        return table.sizes[static_cast<std::size_t>(at)];
+    }
+    computed = nearbyAlleles(search.model, locus, allele);
+    return computed;
+}
+
+std::size_t prepareOffspring(const PairSearch& search, std::span<const std::int32_t> row,
                              SearchWorkspace& w) {
+    const ScoreModel& model = search.model;
     w.loci.clear();
     w.effects.clear();
     w.roughExponents = {0, 0};
@@ -281,8 +306,10 @@ std::size_t prepareOffspring(const ScoreModel& model, std::span<const std::int32
         w.lociTyped.push_back(static_cast<std::uint32_t>(l));
         w.first.push_back(a);
         w.second.push_back(b);
-        const NearbyAlleles closeToFirst = nearbyAlleles(model, l, a);
-        const NearbyAlleles closeToSecond = nearbyAlleles(model, l, b);
+        NearbyAlleles computedFirst;
+        NearbyAlleles computedSecond;
+        const NearbyAlleles& closeToFirst = nearbyAllelesOf(search, l, a, computedFirst);
+        const NearbyAlleles& closeToSecond = nearbyAllelesOf(search, l, b, computedSecond);
         // Filled in place: a copy read back at once stalls on its stores.
         OffspringLocus& o = w.loci.emplace_back();
         o.locus = l;
@@ -543,37 +570,100 @@ void scoreSingles(const PairSearch& search, SearchWorkspace& w) {
     }
 }
 
-// Into `best`, highest first, the `count` candidates (numbers into
-// w.candidates) with the highest rough ratios that `eligible` lets in.
-template <typename Eligible>
-void highestRough(const SearchWorkspace& w, std::size_t count, Eligible eligible,
-                  std::vector<std::size_t>& best) {
-    best.clear();
-    const double* ratios = w.roughRatios.data();
-    const std::size_t* candidates = w.candidates.data();
-    double lowest = 0;  // of those in best, once full
-    for (std::size_t k = 0; k < w.candidates.size(); ++k) {
-        const double ratio = ratios[k];
-        if ((best.size() == count && !(ratio > lowest)) || !eligible(candidates[k])) continue;
-        if (best.size() < count) best.push_back(k);
-        // Moved up past the lower ones, the last of a full list dropping out.
-        std::size_t at = best.size() - 1;
-        for (; at > 0 && ratio > ratios[best[at - 1]]; --at) best[at] = best[at - 1];
-        best[at] = k;
-        if (best.size() == count) lowest = ratios[best.back()];
+// Of the candidates with `role`, the `limit` with the highest rough ratios
+// into `chosen` (numbers into w.candidates, ascending), and the second
+// highest ratio (0 when fewer). Not clear when one left out comes within
+// the slack of one chosen: then the rough ratios do not tell which are the
+// best.
+struct RoughBest {
+    bool clear = true;
+    double second = 0;
+};
+
+// Per ratio how many of the n are higher, in straight loops.
+PARENTMATCH_VECTOR_CLONES
+void countHigher(const double* __restrict ratios, std::size_t n,
+                 std::int64_t* __restrict higher) {
+    for (std::size_t i = 0; i < n; ++i) {
+        const double ratio = ratios[i];
+        std::int64_t count = 0;
+        for (std::size_t j = 0; j < n; ++j) count += ratios[j] > ratio ? 1 : 0;
+        higher[i] = count;
     }
 }
 
-// The first `limit` of `best` (highest rough ratio first) into `chosen`,
-// ascending; false when the next one comes within the slack of them: then
-// the rough ratios do not tell which are the best.
-bool clearlyBest(const SearchWorkspace& w, const std::vector<std::size_t>& best,
-                 std::size_t limit, std::vector<std::size_t>& chosen) {
-    chosen.assign(best.begin(), best.begin() + static_cast<std::ptrdiff_t>(
-                                                   std::min(limit, best.size())));
-    std::sort(chosen.begin(), chosen.end());
-    return best.size() <= limit || limit == 0 ||
-           w.roughRatios[best[limit]] < w.roughRatios[best[limit - 1]] * (1 - roughSlack);
+RoughBest highestRough(const PairSearch& search, SearchWorkspace& w, std::uint8_t role,
+                       std::size_t limit, std::vector<std::size_t>& chosen) {
+    const std::size_t c = w.candidates.size();
+    std::vector<std::size_t>& eligible = w.eligible;
+    std::vector<double>& ratios = w.ratioScratch;
+    eligible.resize(c);
+    ratios.resize(c);
+    std::size_t n = 0;
+    // Without branches, as the sexes come in no order.
+    for (std::size_t k = 0; k < c; ++k) {
+        eligible[n] = k;
+        ratios[n] = w.roughRatios[k];
+        n += (search.roles[w.candidates[k]] & role) != 0 ? 1 : 0;
+    }
+    RoughBest best;
+    chosen.clear();
+    if (n <= limit) {
+        chosen.assign(eligible.begin(), eligible.begin() + static_cast<std::ptrdiff_t>(n));
+        const auto higher = std::max_element(ratios.begin(), ratios.begin() +
+                                                                 static_cast<std::ptrdiff_t>(n));
+        if (n >= 2) {
+            double second = 0;
+            for (std::size_t i = 0; i < n; ++i) {
+                if (ratios.begin() + static_cast<std::ptrdiff_t>(i) != higher) {
+                    second = std::max(second, ratios[i]);
+                }
+            }
+            best.second = second;
+        }
+        return best;
+    }
+    // The ratio of the limit-th and (limit + 1)-th highest, and of the second.
+    double lowestChosen = 0;
+    double firstLeftOut = 0;
+    constexpr std::size_t fewCandidates = 64;
+    if (n <= fewCandidates) {
+        std::int64_t higherCounts[fewCandidates];
+        countHigher(ratios.data(), n, higherCounts);
+        std::size_t inside = 0;
+        double lowestInside = std::numeric_limits<double>::infinity();
+        double highestOutside = 0;
+        double lowestOfTwo = std::numeric_limits<double>::infinity();
+        for (std::size_t i = 0; i < n; ++i) {
+            const double ratio = ratios[i];
+            const auto higher = static_cast<std::size_t>(higherCounts[i]);
+            if (higher < 2) lowestOfTwo = std::min(lowestOfTwo, ratio);
+            if (higher < limit) {
+                ++inside;
+                lowestInside = std::min(lowestInside, ratio);
+                chosen.push_back(eligible[i]);
+            } else {
+                highestOutside = std::max(highestOutside, ratio);
+            }
+        }
+        best.second = lowestOfTwo;
+        // A tie across the limit lets in more than the limit.
+        best.clear = inside == limit && highestOutside < lowestInside * (1 - roughSlack);
+        return best;
+    }
+    std::vector<double>& top = w.topRatios;
+    top.assign(ratios.begin(), ratios.begin() + static_cast<std::ptrdiff_t>(n));
+    const auto cut = top.begin() + static_cast<std::ptrdiff_t>(limit + 1);
+    std::partial_sort(top.begin(), cut, top.end(), std::greater<>());
+    lowestChosen = top[limit - 1];
+    firstLeftOut = top[limit];
+    best.second = top[1];
+    best.clear = firstLeftOut < lowestChosen * (1 - roughSlack);
+    if (!best.clear) return best;
+    for (std::size_t i = 0; i < n; ++i) {
+        if (ratios[i] >= lowestChosen) chosen.push_back(eligible[i]);
+    }
+    return best;
 }
 
 // The paired dams and sires by their rough ratios alone, as numbers into
@@ -581,17 +671,13 @@ bool clearlyBest(const SearchWorkspace& w, const std::vector<std::size_t>& best,
 // not tell them apart from the rest.
 bool pairedByRoughRatios(const PairSearch& search, SearchWorkspace& w) {
     const std::size_t paired = search.limits.pairedParents;
-    const std::size_t count = std::max(paired, keptSingles) + 1;
-    highestRough(
-        w, count, [&](std::size_t p) { return bool{search.canBeDam[p]}; }, w.highestDams);
-    highestRough(
-        w, count, [&](std::size_t p) { return bool{search.canBeSire[p]}; }, w.highestSires);
     std::vector<std::size_t>& dams = w.pairedDams;
     std::vector<std::size_t>& sires = w.pairedSires;
-    if (!clearlyBest(w, w.highestDams, paired, dams) ||
-        !clearlyBest(w, w.highestSires, paired, sires)) {
-        return false;
-    }
+    const RoughBest bestDams = highestRough(search, w, damRole, paired, dams);
+    if (!bestDams.clear) return false;
+    const RoughBest bestSires = highestRough(search, w, sireRole, paired, sires);
+    if (!bestSires.clear) return false;
+    w.secondRough = {bestDams.second, bestSires.second};
     w.pool.clear();
     std::set_union(dams.begin(), dams.end(), sires.begin(), sires.end(),
                    std::back_inserter(w.pool));
@@ -606,15 +692,12 @@ bool pairedByRoughRatios(const PairSearch& search, SearchWorkspace& w) {
 }
 
 // The best two dams and sires scored exactly: those whose rough ratios may
-// be among the best two of their sex (by the lists of pairedByRoughRatios).
-// Into w.singles, in parent order.
+// be among the best two of their sex (by the second highest of each that
+// pairedByRoughRatios found). Into w.singles, in parent order.
 void scoreBestSingles(const PairSearch& search, SearchWorkspace& w) {
-    const auto lowest = [&](const std::vector<std::size_t>& best) {
-        return best.size() < keptSingles ? 0
-                                         : w.roughRatios[best[keptSingles - 1]] * (1 - roughSlack);
-    };
-    const double lowestDam = lowest(w.highestDams);
-    const double lowestSire = lowest(w.highestSires);
+    static_assert(keptSingles == 2);
+    const double lowestDam = w.secondRough.first * (1 - roughSlack);
+    const double lowestSire = w.secondRough.second * (1 - roughSlack);
     w.singles.clear();
     w.dams.clear();
     w.sires.clear();
@@ -748,11 +831,14 @@ PairSearch makePairSearch(const Dataset& data, const ScoreModel& model, SearchLi
     search.limits = limits;
     search.loci = data.locusCount();
     search.alleleIndex = alleleNumbers(data.parents(), model);
+    for (std::size_t l = 0; l < search.loci; ++l) search.nearby.push_back(nearbyTable(model, l));
     search.screen = makeMismatchScreen(data.parents(), model.tolerance);
     if (!search.screen.usable) search.columns = makeParentColumns(data.parents());
     for (const Sex sex : data.parentSex()) {
         search.canBeDam.push_back(sex != Sex::Male);
         search.canBeSire.push_back(sex != Sex::Female);
+        search.roles.push_back(static_cast<std::uint8_t>((sex != Sex::Male ? damRole : 0) |
+                                                         (sex != Sex::Female ? sireRole : 0)));
     }
     return search;
 }
@@ -760,7 +846,7 @@ PairSearch makePairSearch(const Dataset& data, const ScoreModel& model, SearchLi
 OffspringScores scoreOffspring(const PairSearch& search, std::span<const std::int32_t> row,
                                SearchWorkspace& w) {
     OffspringScores result;
-    result.lociTyped = static_cast<std::int32_t>(prepareOffspring(search.model, row, w));
+    result.lociTyped = static_cast<std::int32_t>(prepareOffspring(search, row, w));
     findCandidates(search, w);
     const std::size_t wanted = std::max(search.limits.pairedParents, keptSingles);
     const bool rough = w.candidates.size() > wanted && roughRanking(w);

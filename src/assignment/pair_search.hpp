@@ -56,6 +56,26 @@ struct SearchLimits {
 // Better first: higher score, then fewer mismatches, less deviation, lower indices.
 bool ranksBefore(const PairScore& a, const PairScore& b);
 
+// The sizes of a locus within the tolerance of an offspring allele (by
+// their numbers, begin to end), the allele's frequency, and its chance in
+// an unrelated offspring.
+struct NearbyAlleles {
+    std::size_t begin = 0;
+    std::size_t end = 0;
+    double frequency = 0;
+    double unrelated = 0;
+};
+
+// NearbyAlleles per size from `from` on, for the sizes within the
+// tolerance of a parent allele of a locus (empty where too many).
+struct NearbyTable {
+    std::int64_t from = 0;
+    std::vector<NearbyAlleles> sizes;
+};
+
+inline constexpr std::uint8_t damRole = 1;
+inline constexpr std::uint8_t sireRole = 2;
+
 // Everything the search needs, built once per data set.
 struct PairSearch {
     ScoreModel model;
@@ -68,6 +88,8 @@ struct PairSearch {
     ParentColumns columns;  // only when the screen is not usable
     std::vector<bool> canBeDam;
     std::vector<bool> canBeSire;
+    std::vector<std::uint8_t> roles;  // per parent, damRole and sireRole as it may be
+    std::vector<NearbyTable> nearby;  // per locus
 };
 
 PairSearch makePairSearch(const Dataset& data, const ScoreModel& model, SearchLimits limits);
@@ -137,8 +159,10 @@ struct SearchWorkspace {
     std::vector<std::uint64_t> explainsFirst;
     std::vector<std::uint64_t> explainsSecond;
     // The candidates with the highest rough ratios of each sex, highest first.
-    std::vector<std::size_t> highestDams;
-    std::vector<std::size_t> highestSires;
+    std::vector<std::size_t> eligible;
+    std::vector<double> topRatios;
+    // The second highest rough ratio of a dam and of a sire.
+    std::pair<double, double> secondRough{0, 0};
     std::vector<std::size_t> pairedDams;  // numbers into pool
     std::vector<std::size_t> pairedSires;
     std::vector<PairScore> pairs;
