@@ -330,6 +330,7 @@ std::size_t prepareOffspring(const PairSearch& search, std::span<const std::int3
         if (w.halves.size() < used) {
             w.halves.resize(used);
             w.effectOf.resize(used);
+            w.nearness.resize(used);
         }
         double* halves = w.halves.data() + o.effects;
         std::uint32_t* effectOf = w.effectOf.data() + o.effects;
@@ -339,6 +340,10 @@ std::size_t prepareOffspring(const PairSearch& search, std::span<const std::int3
         const double farHalf = singleHalf(o, w.effects.back());
         std::fill_n(halves, alleles, farHalf);
         std::fill_n(effectOf, alleles, far);
+        std::uint8_t* nearness = w.nearness.data() + o.effects;
+        std::fill_n(nearness, alleles, std::uint8_t{0});
+        for (std::size_t x = closeToFirst.begin; x < closeToFirst.end; ++x) nearness[x] = 1;
+        for (std::size_t x = closeToSecond.begin; x < closeToSecond.end; ++x) nearness[x] |= 2;
         const auto inside = [](const NearbyAlleles& close, std::size_t x) {
             return close.begin <= x && x < close.end;
         };
@@ -415,23 +420,20 @@ const std::uint32_t* allelesOf(const PairSearch& search, std::size_t parent) {
 constexpr double roughSlack = 1e-9;
 
 // Every candidate's lone ratio roughly (as the sum of its alleles' halves
-// rather than the exact formula), into w.roughRatios; locus by locus, so
-// that the candidates' products do not wait on each other.
+// rather than the exact formula), into w.roughRatios.
 void roughRatios(const PairSearch& search, SearchWorkspace& w) {
     const std::size_t c = w.candidates.size();
-    w.roughRatios.assign(c, 1);
-    double* ratios = w.roughRatios.data();
-    const std::size_t* candidates = w.candidates.data();
-    const std::uint32_t* allAlleles = search.alleleIndex.data();
-    const std::size_t stride = 2 * search.loci;
-    for (const OffspringLocus& o : w.loci) {
-        const double* halves = w.halves.data() + o.effects;
-        const std::uint32_t* column = allAlleles + 2 * o.locus;
-        for (std::size_t k = 0; k < c; ++k) {
-            const std::uint32_t* alleles = column + candidates[k] * stride;
-            if (alleles[0] == noAllele) continue;
-            ratios[k] *= halves[alleles[0]] + halves[alleles[1]];
+    w.roughRatios.resize(c);
+    const double* halves = w.halves.data();
+    for (std::size_t k = 0; k < c; ++k) {
+        const std::uint32_t* alleles = allelesOf(search, w.candidates[k]);
+        double ratio = 1;
+        for (const OffspringLocus& o : w.loci) {
+            const std::uint32_t a = alleles[2 * o.locus];
+            if (a == noAllele) continue;
+            ratio *= halves[o.effects + a] + halves[o.effects + alleles[2 * o.locus + 1]];
         }
+        w.roughRatios[k] = ratio;
     }
 }
 
@@ -514,7 +516,6 @@ void describePool(const PairSearch& search, SearchWorkspace& w) {
     w.typedLoci.resize(c * words);
     w.explainsFirst.resize(c * words);
     w.explainsSecond.resize(c * words);
-    const AlleleEffect* effects = w.effects.data();
     for (std::size_t k = 0; k < c; ++k) {
         const std::uint32_t* alleles = allelesOf(search, w.pool[k]);
         std::uint64_t typed = 0;
@@ -525,16 +526,11 @@ void describePool(const PairSearch& search, SearchWorkspace& w) {
             const std::uint32_t a = alleles[2 * o.locus];
             const unsigned bit = i % 64;
             if (a != noAllele) {
-                const std::uint32_t* effectOf = w.effectOf.data() + o.effects;
-                const AlleleEffect& x = effects[effectOf[a]];
-                const AlleleEffect& y = effects[effectOf[alleles[2 * o.locus + 1]]];
+                const std::uint8_t* nearness = w.nearness.data() + o.effects;
+                const unsigned near = nearness[a] | nearness[alleles[2 * o.locus + 1]];
                 typed |= std::uint64_t{1} << bit;
-                first |= std::uint64_t{std::min(x.deviationFirst, y.deviationFirst) !=
-                                       unexplainedDeviation}
-                         << bit;
-                second |= std::uint64_t{std::min(x.deviationSecond, y.deviationSecond) !=
-                                        unexplainedDeviation}
-                          << bit;
+                first |= std::uint64_t{near & 1} << bit;
+                second |= std::uint64_t{near >> 1} << bit;
             }
             if (bit == 63 || i + 1 == n) {
                 const std::size_t word = k * words + i / 64;
@@ -687,7 +683,11 @@ bool pairedByRoughRatios(const PairSearch& search, SearchWorkspace& w) {
     };
     std::for_each(dams.begin(), dams.end(), toPool);
     std::for_each(sires.begin(), sires.end(), toPool);
-    for (std::size_t& k : w.pool) k = w.candidates[k];
+    w.poolRatios.clear();
+    for (std::size_t& k : w.pool) {
+        w.poolRatios.push_back(w.roughRatios[k]);
+        k = w.candidates[k];
+    }
     return true;
 }
 
@@ -701,13 +701,22 @@ void scoreBestSingles(const PairSearch& search, SearchWorkspace& w) {
     w.singles.clear();
     w.dams.clear();
     w.sires.clear();
-    for (std::size_t k = 0; k < w.candidates.size(); ++k) {
-        const std::size_t p = w.candidates[k];
-        if ((search.canBeDam[p] && w.roughRatios[k] >= lowestDam) ||
-            (search.canBeSire[p] && w.roughRatios[k] >= lowestSire)) {
+    const auto consider = [&](std::size_t p, double ratio) {
+        const std::uint8_t role = search.roles[p];
+        if (((role & damRole) != 0 && ratio >= lowestDam) ||
+            ((role & sireRole) != 0 && ratio >= lowestSire)) {
             w.singles.push_back(scoreSingle(search, w, p));
             keepSingle(search, w, w.singles.back());
         }
+    };
+    // With two or more paired of each sex, any candidate left out of the
+    // pool is below the second of its sex by more than the slack.
+    if (search.limits.pairedParents >= keptSingles) {
+        for (std::size_t k = 0; k < w.pool.size(); ++k) consider(w.pool[k], w.poolRatios[k]);
+        return;
+    }
+    for (std::size_t k = 0; k < w.candidates.size(); ++k) {
+        consider(w.candidates[k], w.roughRatios[k]);
     }
 }
 

@@ -140,6 +140,7 @@ struct SearchWorkspace {
     std::vector<AlleleEffect> effects;
     std::vector<std::uint32_t> effectOf;
     std::vector<double> halves;
+    std::vector<std::uint8_t> nearness;  // 1 within the tolerance of the first, 2 the second
     std::vector<std::uint32_t> lociTyped;
     std::vector<std::int32_t> first;
     std::vector<std::int32_t> second;
@@ -151,6 +152,7 @@ struct SearchWorkspace {
     std::pair<long, long> roughExponents{0, 0};
     std::vector<double> ratioScratch;
     std::vector<std::size_t> pool;   // the parents that may be paired, ascending
+    std::vector<double> poolRatios;  // their rough ratios, where known
     std::vector<PairScore> singles;  // the parents scored on their own, ascending
     // Per parent of the pool, bit i for typed offspring locus i: typed, first
     // allele explained, second explained; [pool * lociWords + word].

@@ -106,6 +106,8 @@ constexpr std::size_t wordBits = 64;
 // Beyond this, the per-parent count above is used instead of the sets.
 constexpr std::size_t smallestSetBudget = std::size_t{4} << 20;
 constexpr std::size_t setBudgetPerGenotypeByte = 8;
+// Beyond this many sizes per locus the set of a size is searched for, not tabled.
+constexpr std::int64_t longestSetTable = 4096;
 
 // Where `size` lies among the bounds of a locus: its set. Without branches,
 // as the sizes of successive offspring are unrelated.
@@ -198,6 +200,16 @@ MismatchScreen makeMismatchScreen(const GenotypeMatrix& parents, std::int32_t to
         }
         next += sets * screen.words;
     }
+    // The set of every size within reach of the locus's alleles, where few.
+    for (std::size_t l = 0; l < loci; ++l) {
+        const std::vector<std::int64_t>& bounds = screen.bounds[l];
+        SetTable& table = screen.setTables.emplace_back();
+        if (bounds.empty() || bounds.back() - bounds.front() > longestSetTable) continue;
+        table.from = bounds.front();
+        for (std::int64_t size = bounds.front(); size < bounds.back(); ++size) {
+            table.sets.push_back(static_cast<std::uint32_t>(setOf(bounds, size)));
+        }
+    }
     screen.usable = true;
     return screen;
 }
@@ -222,8 +234,16 @@ void screenParents(const MismatchScreen& screen, std::span<const std::uint32_t> 
         const std::size_t locus = loci[i];
         const std::vector<std::int64_t>& bounds = screen.bounds[locus];
         const std::uint64_t* sets = screen.sets.data() + screen.firstSet[locus];
-        addMismatches(sets + setOf(bounds, first[i]) * words,
-                      sets + setOf(bounds, second[i]) * words, mismatch, reached, words, levels);
+        const SetTable& table = screen.setTables[locus];
+        const auto set = [&](std::int32_t size) -> std::size_t {
+            const std::int64_t at = std::int64_t{size} - table.from;
+            if (at >= 0 && at < static_cast<std::int64_t>(table.sets.size())) {
+                return table.sets[static_cast<std::size_t>(at)];
+            }
+            return table.sets.empty() ? setOf(bounds, size) : 0;
+        };
+        addMismatches(sets + set(first[i]) * words, sets + set(second[i]) * words, mismatch,
+                      reached, words, levels);
     }
     const std::uint64_t* failed = reached + (levels - 1) * words;
     for (std::size_t w = 0; w < words; ++w) {

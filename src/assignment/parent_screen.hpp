@@ -33,6 +33,12 @@ void countParentMismatches(const ParentColumns& columns, std::span<const std::ui
                            std::span<const std::int32_t> second, std::int32_t tolerance,
                            std::span<std::int32_t> counts);
 
+// The set of each size from `from` on, up to a locus's last bound.
+struct SetTable {
+    std::int64_t from = 0;
+    std::vector<std::uint32_t> sets;
+};
+
 // Per locus, which parents explain an offspring allele (carry one within the
 // tolerance, or are untyped there, so never a mismatch), as bit sets over the
 // parents. The set changes only where some parent allele comes into or goes
@@ -48,6 +54,9 @@ struct MismatchScreen {
     std::vector<std::vector<std::int64_t>> bounds;
     std::vector<std::size_t> firstSet;  // per locus, the word where its set 0 begins
     std::vector<std::uint64_t> sets;
+    // Per locus the set of every size from bounds[0] up to the last bound
+    // (empty where too many sizes), so that finding one is a lookup.
+    std::vector<SetTable> setTables;
 };
 
 MismatchScreen makeMismatchScreen(const GenotypeMatrix& parents, std::int32_t tolerance);
