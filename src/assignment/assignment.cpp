@@ -153,11 +153,34 @@ std::vector<std::int32_t> ladderSteps(const ScoreModel& model) {
     return steps;
 }
 
+// Per locus a key from the candidates' genotypes there.
+std::vector<std::uint64_t> locusKeys(const GenotypeMatrix& parents) {
+    std::vector<std::uint64_t> keys;
+    for (std::size_t l = 0; l < parents.locusCount(); ++l) {
+        Random mix{0x10c0'5eedULL};
+        std::uint64_t key = mix.next();
+        for (std::size_t p = 0; p < parents.individualCount(); ++p) {
+            std::uint64_t genotype = ~std::uint64_t{0};
+            if (parents.typed(p, l)) {
+                const auto [low, high] =
+                    std::minmax({parents.allele(p, l, 0), parents.allele(p, l, 1)});
+                genotype = std::uint64_t{static_cast<std::uint32_t>(low)} << 32 |
+                           static_cast<std::uint32_t>(high);
+            }
+            mix.state = key ^ genotype;
+            key = mix.next();
+        }
+        keys.push_back(key);
+    }
+    return keys;
+}
+
 // Offspring `index` of kind `origin`, with the missing loci of a real offspring.
 SimulatedOffspring simulateOffspring(const Dataset& data, const AlleleDraw& draw,
                                      const std::vector<std::size_t>& dams,
                                      const std::vector<std::size_t>& sires, Origin origin,
-                                     const SimulationRates& rates, std::uint64_t index) {
+                                     const SimulationRates& rates,
+                                     const std::vector<std::uint64_t>& keys, std::uint64_t index) {
     Random random{simulationSeed ^ (index * 0xd1b54a32d192ed03ULL)};
     SimulatedOffspring child;
     child.origin = origin;
@@ -171,12 +194,19 @@ SimulatedOffspring simulateOffspring(const Dataset& data, const AlleleDraw& draw
     }
     const GenotypeMatrix& parents = data.parents();
     const std::size_t pattern = random.below(data.offspring().individualCount());
+    const std::uint64_t offspringStream = random.next();
     const std::size_t loci = data.locusCount();
     child.alleles.assign(2 * loci, missingAllele);
     for (std::size_t l = 0; l < loci; ++l) {
+        // A stream per locus keyed by what the locus holds, not by its place,
+        // so the same data with its loci in another order decides the same.
+        Random random{offspringStream ^ keys[l]};
         const auto fromParent = [&](std::size_t parent) {
             if (parent == noParent || !parents.typed(parent, l)) return draw.draw(l, random);
-            return parents.allele(parent, l, static_cast<unsigned>(random.next() & 1));
+            // The smaller or the larger allele, so the column order of a pair changes nothing.
+            const auto [low, high] =
+                std::minmax({parents.allele(parent, l, 0), parents.allele(parent, l, 1)});
+            return (random.next() & 1) != 0 ? high : low;
         };
         std::int32_t alleles[2] = {fromParent(child.dam), fromParent(child.sire)};
         if (!data.offspring().typed(pattern, l)) continue;
@@ -447,6 +477,7 @@ Assignment assignParents(const Dataset& data, const AssignmentParameters& parame
 
     const SimulationRates rates = observedRates(real, search.model);
     const AlleleDraw draw = makeAlleleDraw(search.model);
+    const std::vector<std::uint64_t> keys = locusKeys(data.parents());
     std::vector<Origin> origins;
     for (std::size_t kind = 0; kind < kindCounts.size(); ++kind)
         origins.insert(origins.end(), kindCounts[kind], static_cast<Origin>(kind));
@@ -455,7 +486,7 @@ Assignment assignParents(const Dataset& data, const AssignmentParameters& parame
     forEachOffspring(children.size(), parameters.threads,
                      [&](std::size_t i, SearchWorkspace&) {
                          children[i] =
-                             simulateOffspring(data, draw, dams, sires, origins[i], rates, i);
+                             simulateOffspring(data, draw, dams, sires, origins[i], rates, keys, i);
                      },
                      {});
     std::vector<OffspringScores> simulated(children.size());

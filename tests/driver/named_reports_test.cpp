@@ -105,6 +105,50 @@ TEST(NamedReports, ShippedNamedExamplesGiveTheLegacyPedigree) {
     }
 }
 
+// A file with its loci in reverse order and, below the header, the two
+// alleles of every locus swapped; the first `fixed` cells stay in place.
+std::string lociReversed(const std::string& text, std::size_t fixed) {
+    std::istringstream lines(text);
+    std::string out;
+    bool header = true;
+    for (std::string line; std::getline(lines, line); header = false) {
+        std::vector<std::string> cells;
+        std::istringstream split(line);
+        for (std::string cell; std::getline(split, cell, ',');) cells.push_back(cell);
+        std::string row = cells[0];
+        for (std::size_t c = 1; c < fixed; ++c) row += "," + cells[c];
+        for (std::size_t c = cells.size(); c > fixed; c -= 2) {
+            row += header ? "," + cells[c - 2] + "," + cells[c - 1]
+                          : "," + cells[c - 1] + "," + cells[c - 2];
+        }
+        out += row + "\n";
+    }
+    return out;
+}
+
+// The decisions depend on what the loci hold, not on where they stand.
+TEST(NamedReports, LociInAnotherOrderGiveTheSameDecisions) {
+    const fs::path example = examples / "simulated";
+    const auto decide = [](const std::string& parents, const std::string& offspring,
+                           const std::string& radius) {
+        ScratchDirectory directory;
+        directory.write("p.csv", parents);
+        directory.write("o.csv", offspring);
+        const ProgramResult result =
+            run(directory, {"-r", radius, "--parents", "p.csv", "--offspring", "o.csv",
+                            "--pedigree", "ped.tsv", "--pairs", "pairs.tsv"});
+        EXPECT_EQ(0, result.status) << result.err;
+        return std::pair{directory.read("ped.tsv"), directory.read("pairs.tsv")};
+    };
+    const std::string parents = readFile(example / "parents.csv");
+    const std::string offspring = readFile(example / "offspring.csv");
+    for (const std::string radius : {"0", "2", "4"}) {
+        SCOPED_TRACE("radius " + radius);
+        EXPECT_EQ(decide(parents, offspring, radius),
+                  decide(lociReversed(parents, 2), lociReversed(offspring, 1), radius));
+    }
+}
+
 // The shipped shrimp files rewritten: semicolons and CR LF, the sex column
 // last and in words, the offspring's loci in reverse order, missing alleles
 // as "?" and as an empty cell.
