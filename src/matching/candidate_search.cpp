@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <parentmatch/parentmatch.hpp>
 #include <vector>
@@ -115,8 +116,16 @@ std::vector<SonRecord> findCandidateParents(const AnalysisInput& input,
     requireConsistent(input);
     // A negative radius lets no parent pass: every son keeps empty lists.
     const bool usePanel = parameters.radius >= 0;
-    const Candidates mothers = candidatesTriedAs(input, Sex::Female, usePanel, parameters);
-    const Candidates fathers = candidatesTriedAs(input, Sex::Male, usePanel, parameters);
+    // The two panels are built side by side: on many parents that is a
+    // noticeable share of a run on many threads.
+    std::array<Candidates, 2> panels;
+    const unsigned threads = parameters.threads == 0 ? availableCores() : parameters.threads;
+    inParallel(2, threads, [&](std::size_t i) {
+        panels[i] =
+            candidatesTriedAs(input, i == 0 ? Sex::Female : Sex::Male, usePanel, parameters);
+    });
+    const Candidates& mothers = panels[0];
+    const Candidates& fathers = panels[1];
 
     const std::size_t sonCount = input.tables.sons().rowCount();
     std::vector<SonRecord> records(sonCount);

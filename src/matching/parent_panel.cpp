@@ -21,6 +21,30 @@ bool isNarrow(std::int32_t allele) {
 // those places do not keep the block alive; they are never reported.
 constexpr std::int32_t paddingAllele = std::numeric_limits<std::int32_t>::min() / 2;
 
+// Sorts allele sizes; a counting sort where they span a small range, as
+// allele sizes do, since panels of many parents sort them locus by locus.
+void sortAlleles(std::vector<std::int32_t>& alleles) {
+    if (alleles.size() < 64) {
+        std::sort(alleles.begin(), alleles.end());
+        return;
+    }
+    const auto [low, high] = std::minmax_element(alleles.begin(), alleles.end());
+    const std::int64_t from = *low;
+    const std::int64_t span = std::int64_t{*high} - from + 1;
+    if (span > 4 * static_cast<std::int64_t>(alleles.size()) + 1024) {
+        std::sort(alleles.begin(), alleles.end());
+        return;
+    }
+    std::vector<std::uint32_t> counts(static_cast<std::size_t>(span), 0);
+    for (const std::int32_t allele : alleles) ++counts[static_cast<std::size_t>(allele - from)];
+    std::size_t at = 0;
+    for (std::size_t v = 0; v < counts.size(); ++v) {
+        const auto value = static_cast<std::int32_t>(from + static_cast<std::int64_t>(v));
+        std::fill_n(alleles.begin() + static_cast<std::ptrdiff_t>(at), counts[v], value);
+        at += counts[v];
+    }
+}
+
 // How often two alleles drawn from the parents at a locus are equal (the sum
 // of the squared allele frequencies): the rarer, the sooner that locus rules
 // a parent out.
@@ -37,7 +61,7 @@ std::vector<double> identityChance(const CheckedTables& tables,
             if (held[2 * k + 1] != missing) alleles.push_back(held[2 * k + 1]);
         }
         if (alleles.empty()) continue;
-        std::sort(alleles.begin(), alleles.end());
+        sortAlleles(alleles);
         double sum = 0;
         for (std::size_t i = 0; i < alleles.size();) {
             std::size_t j = i;
@@ -318,7 +342,7 @@ std::vector<std::vector<std::int32_t>> slicedValues(const ParentPanel& panel, st
             alleles.push_back(panel.first[at]);
             alleles.push_back(panel.second[at]);
         }
-        std::sort(alleles.begin(), alleles.end());
+        sortAlleles(alleles);
         alleles.erase(std::unique(alleles.begin(), alleles.end()), alleles.end());
         std::int64_t next = lowest;  // the lowest value not yet listed
         for (const std::int32_t allele : alleles) {
@@ -388,7 +412,7 @@ double meanCloseness(const ParentPanel& panel, std::int32_t radius) {
             total += 1.0;
             continue;
         }
-        std::sort(alleles.begin(), alleles.end());
+        sortAlleles(alleles);
         // For each allele, how many lie within the radius: a sliding window.
         std::size_t low = 0;
         std::size_t high = 0;
