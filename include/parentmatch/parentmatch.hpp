@@ -10,12 +10,14 @@
 #include <functional>
 #include <iosfwd>
 #include <limits>
+#include <memory>
 #include <optional>
 #include <ostream>
 #include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -159,8 +161,8 @@ struct AssignmentParameters {
 // The limits a decision is held to. The scores are log10 likelihood ratios of
 // "this pair (parent) begat the offspring" against "unrelated to it".
 struct AssignmentThresholds {
-    double minScore = 0;               // the best pair's score needed for any pair decision
-    double minDelta = 0;               // the gap to the second pair needed to assign
+    double minScore = 0;  // the best pair's score needed for any pair decision
+    double minDelta = 0;  // the gap to the second pair needed to assign
     // What each parent of the best pair must add to the other's lone score to
     // assign: guards against a true parent paired with a stranger.
     double minParentEvidence = -std::numeric_limits<double>::infinity();
@@ -266,6 +268,27 @@ struct ReadingNotes {
     std::uint64_t counts[2] = {0, 0};
 };
 
+// An allocator whose resize leaves the new numbers unset, so that the
+// threads that fill a table joined from pieces are the first to touch it.
+template <class T>
+struct UnsetAllocator : std::allocator<T> {
+    template <class U>
+    struct rebind {
+        using other = UnsetAllocator<U>;
+    };
+    UnsetAllocator() = default;
+    template <class U>
+    UnsetAllocator(const UnsetAllocator<U>&) noexcept {}
+    template <class U>
+    void construct(U* place) noexcept(std::is_nothrow_default_constructible_v<U>) {
+        ::new (static_cast<void*>(place)) U;
+    }
+    template <class U, class... Arguments>
+    void construct(U* place, Arguments&&... arguments) {
+        std::construct_at(place, std::forward<Arguments>(arguments)...);
+    }
+};
+
 // The integer rows of one table file as read, one missing-data bit per row,
 // the file line of each row. Rows are stored back to back and may differ in
 // length; checkTables decides whether they can be analysed.
@@ -289,8 +312,9 @@ class GenotypeTable {
     std::uint64_t lineNumber(std::size_t index) const { return lineNumbers_[index]; }
 
     void appendRow(std::span<const std::int32_t> values, bool hasMissing, std::uint64_t line);
-    // Every row of `other` after these, as if appended one by one.
-    void appendRows(const GenotypeTable& other);
+    // Every row of the pieces after these, in order, as if appended one by
+    // one; the copying is shared by up to `threads` threads.
+    void appendRows(std::span<const GenotypeTable> pieces, unsigned threads = 1);
 
     // What the lenient reading of the data lines did.
     const ReadingNotes& notes() const { return notes_; }
@@ -300,9 +324,9 @@ class GenotypeTable {
     std::string fileName_;
     std::string commentMarker_;
     std::vector<bool> missingFlags_;
-    std::vector<std::int32_t> values_;
-    std::vector<std::size_t> rowEnds_;
-    std::vector<std::uint64_t> lineNumbers_;
+    std::vector<std::int32_t, UnsetAllocator<std::int32_t>> values_;
+    std::vector<std::size_t, UnsetAllocator<std::size_t>> rowEnds_;
+    std::vector<std::uint64_t, UnsetAllocator<std::uint64_t>> lineNumbers_;
     ReadingNotes notes_;
 };
 

@@ -41,13 +41,33 @@ void GenotypeTable::appendRow(std::span<const std::int32_t> values, bool hasMiss
     lineNumbers_.push_back(line);
 }
 
-void GenotypeTable::appendRows(const GenotypeTable& other) {
-    const std::size_t offset = values_.size();
-    values_.insert(values_.end(), other.values_.begin(), other.values_.end());
-    rowEnds_.reserve(rowEnds_.size() + other.rowEnds_.size());
-    for (const std::size_t end : other.rowEnds_) rowEnds_.push_back(offset + end);
-    missingFlags_.insert(missingFlags_.end(), other.missingFlags_.begin(), other.missingFlags_.end());
-    lineNumbers_.insert(lineNumbers_.end(), other.lineNumbers_.begin(), other.lineNumbers_.end());
+void GenotypeTable::appendRows(std::span<const GenotypeTable> pieces, unsigned threads) {
+    // Sized once and filled piece by piece on the threads: a table read in
+    // pieces is joined in one copy, without growing it piece after piece.
+    std::vector<std::size_t> valuesFrom{values_.size()};
+    std::vector<std::size_t> rowsFrom{rowEnds_.size()};
+    for (const GenotypeTable& piece : pieces) {
+        valuesFrom.push_back(valuesFrom.back() + piece.values_.size());
+        rowsFrom.push_back(rowsFrom.back() + piece.rowEnds_.size());
+    }
+    values_.resize(valuesFrom.back());
+    rowEnds_.resize(rowsFrom.back());
+    lineNumbers_.resize(rowsFrom.back());
+    inParallel(pieces.size(), threads, [&](std::size_t k) {
+        const GenotypeTable& piece = pieces[k];
+        std::copy(piece.values_.begin(), piece.values_.end(),
+                  values_.begin() + static_cast<std::ptrdiff_t>(valuesFrom[k]));
+        std::transform(piece.rowEnds_.begin(), piece.rowEnds_.end(),
+                       rowEnds_.begin() + static_cast<std::ptrdiff_t>(rowsFrom[k]),
+                       [offset = valuesFrom[k]](std::size_t end) { return offset + end; });
+        std::copy(piece.lineNumbers_.begin(), piece.lineNumbers_.end(),
+                  lineNumbers_.begin() + static_cast<std::ptrdiff_t>(rowsFrom[k]));
+    });
+    missingFlags_.reserve(rowsFrom.back());
+    for (const GenotypeTable& piece : pieces) {
+        missingFlags_.insert(missingFlags_.end(), piece.missingFlags_.begin(),
+                             piece.missingFlags_.end());
+    }
 }
 
 namespace {
@@ -255,7 +275,7 @@ void parseLines(std::string_view content, std::uint64_t firstLine, std::int32_t 
 }
 
 // Below this many bytes per thread a table is read on one.
-constexpr std::size_t bytesPerChunk = std::size_t{1} << 20;
+constexpr std::size_t bytesPerChunk = std::size_t{1} << 18;
 
 // The starts of `chunks` pieces of `content` that begin at line starts, and its end.
 std::vector<std::size_t> chunkStarts(std::string_view content, std::size_t chunks) {
@@ -269,19 +289,17 @@ std::vector<std::size_t> chunkStarts(std::string_view content, std::size_t chunk
     return starts;
 }
 
-// Appends the rows and notes of `piece`, which follows what `table` holds in
-// the file, keeping only the first notes of each kind.
-void appendPiece(GenotypeTable& table, const GenotypeTable& piece) {
-    table.appendRows(piece);
-    ReadingNotes& notes = table.notes();
+// Adds the notes of `piece`, which follows what `table` holds in the file,
+// keeping only the first notes of each kind.
+void appendNotes(ReadingNotes& notes, const ReadingNotes& piece) {
     // The piece's notes of a kind are the next ones of that kind in the file.
     std::uint64_t before[2] = {notes.counts[0], notes.counts[1]};
-    for (const ValueNote& note : piece.notes().shown) {
+    for (const ValueNote& note : piece.shown) {
         if (before[static_cast<std::size_t>(note.kind)]++ < notesShownPerKind) {
             notes.shown.push_back(note);
         }
     }
-    for (std::size_t k = 0; k < 2; ++k) notes.counts[k] += piece.notes().counts[k];
+    for (std::size_t k = 0; k < 2; ++k) notes.counts[k] += piece.counts[k];
 }
 
 }  // namespace
@@ -323,8 +341,9 @@ GenotypeTable parseGenotypeTable(std::string_view content, std::string fileName,
     for (std::size_t k = 0; k < chunks; ++k) {
         if (failures[k]) std::rethrow_exception(failures[k]);
     }
-    GenotypeTable table = std::move(pieces[0]);
-    for (std::size_t k = 1; k < chunks; ++k) appendPiece(table, pieces[k]);
+    GenotypeTable table(std::move(fileName), std::move(commentMarker));
+    table.appendRows(pieces, threads);
+    for (const GenotypeTable& piece : pieces) appendNotes(table.notes(), piece.notes());
     return table;
 }
 
@@ -342,17 +361,20 @@ GenotypeTable readGenotypeTable(const std::string& fileName, std::int32_t missin
     errno = 0;
     std::ifstream file(fileName, std::ios::in | std::ios::binary);
     if (!file) throw cannotFind(errno != 0 ? std::strerror(errno) : "cannot be opened");
-    std::string content;
-    // The size is a hint only: the loop reads to the end, whatever it is.
+    // The size is a hint only: the loop reads to the end, whatever it is,
+    // straight into the string, which grows when the file does.
     const auto size = std::filesystem::file_size(fileName, error);
-    if (!error) content.reserve(static_cast<std::size_t>(size));
-    std::string chunk(1 << 16, '\0');
+    std::string content(error ? std::size_t{1} << 16 : static_cast<std::size_t>(size) + 1, '\0');
+    std::size_t filled = 0;
     // Each read is tested, so a file that fails mid-read ends the loop.
-    while (file.read(chunk.data(), static_cast<std::streamsize>(chunk.size())) ||
-           file.gcount() > 0) {
-        content.append(chunk.data(), static_cast<std::size_t>(file.gcount()));
+    while (
+        file.read(content.data() + filled, static_cast<std::streamsize>(content.size() - filled)) ||
+        file.gcount() > 0) {
+        filled += static_cast<std::size_t>(file.gcount());
+        if (filled == content.size()) content.resize(2 * content.size());
     }
     if (file.bad()) throw cannotFind("read error");
+    content.resize(filled);
     return parseGenotypeTable(content, fileName, missingValueCode, std::move(commentMarker),
                               threads);
 }
