@@ -268,6 +268,8 @@ struct ReadingNotes {
     std::uint64_t counts[2] = {0, 0};
 };
 
+namespace detail {
+
 // An allocator whose resize leaves the new numbers unset, so that the
 // threads that fill a table joined from pieces are the first to touch it.
 template <class T>
@@ -288,6 +290,8 @@ struct UnsetAllocator : std::allocator<T> {
         std::construct_at(place, std::forward<Arguments>(arguments)...);
     }
 };
+
+}  // namespace detail
 
 // The integer rows of one table file as read, one missing-data bit per row,
 // the file line of each row. Rows are stored back to back and may differ in
@@ -324,9 +328,9 @@ class GenotypeTable {
     std::string fileName_;
     std::string commentMarker_;
     std::vector<bool> missingFlags_;
-    std::vector<std::int32_t, UnsetAllocator<std::int32_t>> values_;
-    std::vector<std::size_t, UnsetAllocator<std::size_t>> rowEnds_;
-    std::vector<std::uint64_t, UnsetAllocator<std::uint64_t>> lineNumbers_;
+    std::vector<std::int32_t, detail::UnsetAllocator<std::int32_t>> values_;
+    std::vector<std::size_t, detail::UnsetAllocator<std::size_t>> rowEnds_;
+    std::vector<std::uint64_t, detail::UnsetAllocator<std::uint64_t>> lineNumbers_;
     ReadingNotes notes_;
 };
 
