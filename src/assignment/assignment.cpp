@@ -376,9 +376,11 @@ struct Choice {
 
 // Within the error rate, a threshold that buys right decisions with wrong ones
 // is taken only at more than this many right ones per wrong one: a wrong parent
-// misleads a breeding plan more than a missing one (measured in the sweep of the
-// README: 10 gave about 1 % fewer right assignments and 60 % fewer wrong ones than 0).
-constexpr double wrongCost = 10;
+// misleads a breeding plan more than a missing one. Measured in the sweeps of
+// the README: 4 kept the wrong share of every seed below half of E and fell
+// short of the mismatch baseline in fewer rows than 10, which cut right ones
+// where the simulation saw next to no wrong ones.
+constexpr double wrongCost = 4;
 
 bool better(const Outcome& a, const Outcome& b) {
     const double gainA = a.correct - wrongCost * a.wrong;
