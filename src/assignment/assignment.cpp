@@ -27,9 +27,11 @@ constexpr std::uint64_t simulationSeed = 0x5eed'0f'0ff5'9a1bULL;
 constexpr std::size_t simulatedWithBoth = 2000;
 constexpr std::size_t simulatedWithOne = 1000;
 constexpr std::size_t simulatedWithNone = 1000;
-// The best pair is assigned only when at least twice as likely as the second,
-// so a tie is never assigned whatever the simulation says.
-constexpr double smallestDelta = 0.30103;
+// The best pair is assigned only when at least ten times as likely as the
+// second, whatever the simulation says: it holds few such near ties, and in
+// the sweeps of the README one in six of the sons assigned below that lead
+// went to the wrong pair.
+constexpr double smallestDelta = 1;
 
 // A small generator with the same stream on every platform.
 struct Random {
