@@ -27,9 +27,11 @@ constexpr std::uint64_t simulationSeed = 0x5eed'0f'0ff5'9a1bULL;
 constexpr std::size_t simulatedWithBoth = 2000;
 constexpr std::size_t simulatedWithOne = 1000;
 constexpr std::size_t simulatedWithNone = 1000;
-// The best pair is assigned only when at least twice as likely as the second,
-// so a tie is never assigned whatever the simulation says.
-constexpr double smallestDelta = 0.30103;
+// The best pair is assigned only when at least ten times as likely as the
+// second, whatever the simulation says: it holds few such near ties, and in
+// the sweeps of the README one in six of the sons assigned below that lead
+// went to the wrong pair.
+constexpr double smallestDelta = 1;
 
 // A small generator with the same stream on every platform.
 struct Random {
@@ -406,9 +408,11 @@ struct Choice {
 
 // Within the error rate, a threshold that buys right decisions with wrong ones
 // is taken only at more than this many right ones per wrong one: a wrong parent
-// misleads a breeding plan more than a missing one (measured in the sweep of the
-// README: 10 gave about 1 % fewer right assignments and 60 % fewer wrong ones than 0).
-constexpr double wrongCost = 10;
+// misleads a breeding plan more than a missing one. Measured in the sweeps of
+// the README: 4 kept the wrong share of every seed below half of E and fell
+// short of the mismatch baseline in fewer rows than 10, which cut right ones
+// where the simulation saw next to no wrong ones.
+constexpr double wrongCost = 4;
 
 bool better(const Outcome& a, const Outcome& b) {
     const double gainA = a.correct - wrongCost * a.wrong;

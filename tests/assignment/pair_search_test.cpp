@@ -185,6 +185,31 @@ TEST(Assignment, FindsMostTruePairsOfASimulatedHatchery) {
     EXPECT_LT(s.unsampledShare, 0.1);
 }
 
+TEST(Assignment, AssignsNoPairLessThanTenTimesAsLikelyAsTheSecond) {
+    // A hatchery with every parent sampled and sizing errors: the simulated
+    // offspring hold too few near ties to vouch for them, and among the real
+    // ones they go to the wrong pair often.
+    bench::SimulationSettings settings;
+    settings.seed = 11;
+    settings.mothers = 100;
+    settings.fathers = 100;
+    settings.sons = 2000;
+    settings.loci = 10;
+    settings.errorRate = 0.02;
+    const bench::SimulatedData simulated = bench::simulate(settings);
+    const Dataset data = datasetFromLegacyTables(
+        parseGenotypeTable(simulated.parents, "parents.PAR", -99, "#"),
+        parseGenotypeTable(simulated.sons, "sons.PRO", -99, "#"), RunParameters{}.motherIdLimit);
+    const Assignment assignment = assignParents(data, AssignmentParameters{});
+    std::size_t nearTies = 0;
+    for (const OffspringAssignment& a : assignment.offspring) {
+        if (!a.delta || *a.delta >= 1) continue;
+        ++nearTies;
+        EXPECT_NE(AssignmentStatus::Assigned, a.status) << "lead " << *a.delta;
+    }
+    EXPECT_GT(nearTies, 0u);  // the data set holds some to decide on
+}
+
 TEST(Assignment, RejectsParametersOutOfRange) {
     const Dataset data = simulatedDataset(47);
     for (const double rate : {0.0, 1.0, -0.5}) {
