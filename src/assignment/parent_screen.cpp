@@ -140,6 +140,68 @@ void addMismatches(const std::uint64_t* __restrict explainedFirst,
     for (std::size_t w = 0; w < words; ++w) reached[w] |= mismatch[w];
 }
 
+// Most limits are this small: the levels of a few words then stay in
+// registers over all loci, rather than each locus reading and writing them all.
+constexpr std::size_t fewLevels = 4;
+constexpr std::size_t blockWords = 4;
+
+// The parents reaching `levels` mismatches among words [at, at + block), into
+// `failed`; the sets of typed offspring locus i begin at sets + firstSets[i]
+// and sets + secondSets[i].
+template <std::size_t levels, std::size_t block>
+inline __attribute__((always_inline)) void failedBlock(
+    const std::uint64_t* __restrict sets, const std::uint64_t* __restrict firstSets,
+    const std::uint64_t* __restrict secondSets, std::size_t loci, std::size_t at,
+    std::uint64_t* __restrict failed) {
+    std::uint64_t reached[levels][block] = {};
+    for (std::size_t i = 0; i < loci; ++i) {
+        const std::uint64_t* first = sets + firstSets[i] + at;
+        const std::uint64_t* second = sets + secondSets[i] + at;
+        for (std::size_t w = 0; w < block; ++w) {
+            const std::uint64_t mismatch = ~(first[w] | second[w]);
+            for (std::size_t level = levels - 1; level > 0; --level) {
+                reached[level][w] |= reached[level - 1][w] & mismatch;
+            }
+            reached[0][w] |= mismatch;
+        }
+    }
+    for (std::size_t w = 0; w < block; ++w) failed[at + w] = reached[levels - 1][w];
+}
+
+template <std::size_t levels>
+inline __attribute__((always_inline)) void failedByBlocks(
+    const std::uint64_t* __restrict sets, const std::uint64_t* __restrict firstSets,
+    const std::uint64_t* __restrict secondSets, std::size_t loci, std::size_t words,
+    std::uint64_t* __restrict failed) {
+    std::size_t at = 0;
+    for (; at + blockWords <= words; at += blockWords) {
+        failedBlock<levels, blockWords>(sets, firstSets, secondSets, loci, at, failed);
+    }
+    for (; at < words; ++at) failedBlock<levels, 1>(sets, firstSets, secondSets, loci, at, failed);
+}
+
+PARENTMATCH_VECTOR_CLONES
+void failedInRegisters(const std::uint64_t* __restrict sets,
+                       const std::uint64_t* __restrict firstSets,
+                       const std::uint64_t* __restrict secondSets, std::size_t loci,
+                       std::size_t words, std::size_t levels, std::uint64_t* __restrict failed) {
+    static_assert(fewLevels == 4);
+    switch (levels) {
+        case 1:
+            failedByBlocks<1>(sets, firstSets, secondSets, loci, words, failed);
+            break;
+        case 2:
+            failedByBlocks<2>(sets, firstSets, secondSets, loci, words, failed);
+            break;
+        case 3:
+            failedByBlocks<3>(sets, firstSets, secondSets, loci, words, failed);
+            break;
+        default:
+            failedByBlocks<4>(sets, firstSets, secondSets, loci, words, failed);
+            break;
+    }
+}
+
 }  // namespace
 
 MismatchScreen makeMismatchScreen(const GenotypeMatrix& parents, std::int32_t tolerance) {
@@ -227,25 +289,42 @@ void screenParents(const MismatchScreen& screen, std::span<const std::uint32_t> 
     // Parents reaching level maxMismatches + 1 fail.
     const std::size_t levels = static_cast<std::size_t>(maxMismatches) + 1;
     const std::size_t words = screen.words;
-    scratch.assign((levels + 1) * words, 0);
-    std::uint64_t* mismatch = scratch.data();
-    std::uint64_t* reached = scratch.data() + words;
-    for (std::size_t i = 0; i < loci.size(); ++i) {
-        const std::size_t locus = loci[i];
-        const std::vector<std::int64_t>& bounds = screen.bounds[locus];
-        const std::uint64_t* sets = screen.sets.data() + screen.firstSet[locus];
+    const auto setOfSize = [&](std::size_t locus, std::int32_t size) -> std::size_t {
         const SetTable& table = screen.setTables[locus];
-        const auto set = [&](std::int32_t size) -> std::size_t {
-            const std::int64_t at = std::int64_t{size} - table.from;
-            if (at >= 0 && at < static_cast<std::int64_t>(table.sets.size())) {
-                return table.sets[static_cast<std::size_t>(at)];
-            }
-            return table.sets.empty() ? setOf(bounds, size) : 0;
-        };
-        addMismatches(sets + set(first[i]) * words, sets + set(second[i]) * words, mismatch,
-                      reached, words, levels);
+        const std::int64_t at = std::int64_t{size} - table.from;
+        if (at >= 0 && at < static_cast<std::int64_t>(table.sets.size())) {
+            return table.sets[static_cast<std::size_t>(at)];
+        }
+        return table.sets.empty() ? setOf(screen.bounds[locus], size) : 0;
+    };
+    // Where the set of a size begins among screen.sets.
+    const auto setStart = [&](std::size_t locus, std::int32_t size) -> std::uint64_t {
+        return screen.firstSet[locus] + setOfSize(locus, size) * words;
+    };
+    const std::uint64_t* failed = nullptr;
+    if (levels <= fewLevels) {
+        // scratch: the failed parents, then where the sets of each locus begin.
+        scratch.resize(words + 2 * loci.size());
+        std::uint64_t* firstSets = scratch.data() + words;
+        std::uint64_t* secondSets = firstSets + loci.size();
+        for (std::size_t i = 0; i < loci.size(); ++i) {
+            firstSets[i] = setStart(loci[i], first[i]);
+            secondSets[i] = setStart(loci[i], second[i]);
+        }
+        failedInRegisters(screen.sets.data(), firstSets, secondSets, loci.size(), words, levels,
+                          scratch.data());
+        failed = scratch.data();
+    } else {
+        scratch.assign((levels + 1) * words, 0);
+        std::uint64_t* mismatch = scratch.data();
+        std::uint64_t* reached = scratch.data() + words;
+        const std::uint64_t* sets = screen.sets.data();
+        for (std::size_t i = 0; i < loci.size(); ++i) {
+            addMismatches(sets + setStart(loci[i], first[i]), sets + setStart(loci[i], second[i]),
+                          mismatch, reached, words, levels);
+        }
+        failed = reached + (levels - 1) * words;
     }
-    const std::uint64_t* failed = reached + (levels - 1) * words;
     for (std::size_t w = 0; w < words; ++w) {
         std::uint64_t left = ~failed[w];
         if (w + 1 == words && screen.parents % wordBits != 0) {
