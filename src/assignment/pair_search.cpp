@@ -326,9 +326,10 @@ std::size_t prepareOffspring(const PairSearch& search, std::span<const std::int3
         o.effects = used;
         const std::size_t alleles = model.frequencies[l].size();
         used += alleles;
-        // Grown only: the tables are rewritten where used.
-        if (w.halves.size() < used) {
-            w.halves.resize(used);
+        // Grown only: the tables are rewritten where used. One more half, so
+        // that a locus no parent is typed at may still be read (and not used).
+        if (w.halves.size() < used + 1) {
+            w.halves.resize(used + 1);
             w.effectOf.resize(used);
             w.nearness.resize(used);
         }
@@ -419,19 +420,51 @@ const std::uint32_t* allelesOf(const PairSearch& search, std::size_t parent) {
 // or pass it once scored exactly (their errors are some 1e-14).
 constexpr double roughSlack = 1e-9;
 
+// What a parent's two alleles bring to its rough ratio at one offspring
+// locus: 1 where it is untyped, which leaves the product as skipping it would.
+inline double roughFactor(const double* halves, const std::uint32_t* alleles) {
+    const std::uint32_t a = alleles[0];
+    const bool typed = a != noAllele;
+    const double factor = halves[typed ? a : 0] + halves[typed ? alleles[1] : 0];
+    return typed ? factor : 1.0;
+}
+
 // Every candidate's lone ratio roughly (as the sum of its alleles' halves
-// rather than the exact formula), into w.roughRatios.
+// rather than the exact formula), into w.roughRatios. Four candidates side by
+// side, so that their products need not wait on each other's last factor;
+// each is still multiplied up in locus order.
 void roughRatios(const PairSearch& search, SearchWorkspace& w) {
     const std::size_t c = w.candidates.size();
     w.roughRatios.resize(c);
     const double* halves = w.halves.data();
-    for (std::size_t k = 0; k < c; ++k) {
+    std::size_t k = 0;
+    for (; k + 4 <= c; k += 4) {
+        const std::uint32_t* a0 = allelesOf(search, w.candidates[k]);
+        const std::uint32_t* a1 = allelesOf(search, w.candidates[k + 1]);
+        const std::uint32_t* a2 = allelesOf(search, w.candidates[k + 2]);
+        const std::uint32_t* a3 = allelesOf(search, w.candidates[k + 3]);
+        double r0 = 1;
+        double r1 = 1;
+        double r2 = 1;
+        double r3 = 1;
+        for (const OffspringLocus& o : w.loci) {
+            const double* h = halves + o.effects;
+            const std::size_t at = 2 * o.locus;
+            r0 *= roughFactor(h, a0 + at);
+            r1 *= roughFactor(h, a1 + at);
+            r2 *= roughFactor(h, a2 + at);
+            r3 *= roughFactor(h, a3 + at);
+        }
+        w.roughRatios[k] = r0;
+        w.roughRatios[k + 1] = r1;
+        w.roughRatios[k + 2] = r2;
+        w.roughRatios[k + 3] = r3;
+    }
+    for (; k < c; ++k) {
         const std::uint32_t* alleles = allelesOf(search, w.candidates[k]);
         double ratio = 1;
         for (const OffspringLocus& o : w.loci) {
-            const std::uint32_t a = alleles[2 * o.locus];
-            if (a == noAllele) continue;
-            ratio *= halves[o.effects + a] + halves[o.effects + alleles[2 * o.locus + 1]];
+            ratio *= roughFactor(halves + o.effects, alleles + 2 * o.locus);
         }
         w.roughRatios[k] = ratio;
     }
