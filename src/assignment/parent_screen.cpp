@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <bit>
+#include <limits>
+#include <utility>
 
 #include "base/vector_clones.hpp"
 
@@ -202,6 +204,53 @@ void failedInRegisters(const std::uint64_t* __restrict sets,
     }
 }
 
+// The sizes the parents typed at a locus carry, ascending, each once; and,
+// where they span at most longestSetTable, per size from the lowest whether
+// some parent carries it. Marked in a table rather than sorted: thousands of
+// alleles take few sizes.
+struct LocusSizes {
+    std::vector<std::int32_t> sizes;
+    std::int32_t lowest = 0;
+    bool dense = false;
+};
+
+LocusSizes locusSizes(const GenotypeMatrix& parents, std::size_t locus) {
+    LocusSizes result;
+    std::int32_t lowest = std::numeric_limits<std::int32_t>::max();
+    std::int32_t highest = std::numeric_limits<std::int32_t>::min();
+    const std::size_t count = parents.individualCount();
+    for (std::size_t p = 0; p < count; ++p) {
+        if (!parents.typed(p, locus)) continue;
+        for (unsigned copy = 0; copy < 2; ++copy) {
+            lowest = std::min(lowest, parents.allele(p, locus, copy));
+            highest = std::max(highest, parents.allele(p, locus, copy));
+        }
+    }
+    if (lowest > highest) return result;
+    result.lowest = lowest;
+    result.dense = std::int64_t{highest} - lowest <= longestSetTable;
+    if (result.dense) {
+        std::vector<std::uint8_t> carried(static_cast<std::size_t>(highest - lowest) + 1, 0);
+        for (std::size_t p = 0; p < count; ++p) {
+            if (!parents.typed(p, locus)) continue;
+            for (unsigned copy = 0; copy < 2; ++copy) {
+                carried[static_cast<std::size_t>(parents.allele(p, locus, copy) - lowest)] = 1;
+            }
+        }
+        for (std::size_t i = 0; i < carried.size(); ++i) {
+            if (carried[i] != 0) result.sizes.push_back(lowest + static_cast<std::int32_t>(i));
+        }
+        return result;
+    }
+    for (std::size_t p = 0; p < count; ++p) {
+        if (!parents.typed(p, locus)) continue;
+        for (unsigned copy = 0; copy < 2; ++copy) result.sizes.push_back(parents.allele(p, locus, copy));
+    }
+    std::sort(result.sizes.begin(), result.sizes.end());
+    result.sizes.erase(std::unique(result.sizes.begin(), result.sizes.end()), result.sizes.end());
+    return result;
+}
+
 }  // namespace
 
 MismatchScreen makeMismatchScreen(const GenotypeMatrix& parents, std::int32_t tolerance) {
@@ -213,16 +262,19 @@ MismatchScreen makeMismatchScreen(const GenotypeMatrix& parents, std::int32_t to
     const auto reachFrom = [tolerance](std::int32_t x) { return std::int64_t{x} - tolerance; };
     const auto reachTo = [tolerance](std::int32_t x) { return std::int64_t{x} + tolerance + 1; };
     std::size_t setCount = 0;
+    std::vector<LocusSizes> carried;
     for (std::size_t l = 0; l < loci; ++l) {
+        carried.push_back(locusSizes(parents, l));
         std::vector<std::int64_t> bounds;
-        for (std::size_t p = 0; tolerance >= 0 && p < screen.parents; ++p) {
-            if (!parents.typed(p, l)) continue;
-            for (unsigned copy = 0; copy < 2; ++copy) {
-                bounds.push_back(reachFrom(parents.allele(p, l, copy)));
-                bounds.push_back(reachTo(parents.allele(p, l, copy)));
-            }
+        const std::vector<std::int32_t>& sizes = carried.back().sizes;
+        if (tolerance >= 0) {
+            // Both halves ascending: merged, they are the bounds in order.
+            for (const std::int32_t x : sizes) bounds.push_back(reachFrom(x));
+            for (const std::int32_t x : sizes) bounds.push_back(reachTo(x));
+            std::inplace_merge(bounds.begin(),
+                               bounds.begin() + static_cast<std::ptrdiff_t>(sizes.size()),
+                               bounds.end());
         }
-        std::sort(bounds.begin(), bounds.end());
         bounds.erase(std::unique(bounds.begin(), bounds.end()), bounds.end());
         setCount += std::max<std::size_t>(bounds.size(), 1);
         screen.bounds.push_back(std::move(bounds));
@@ -247,6 +299,21 @@ MismatchScreen makeMismatchScreen(const GenotypeMatrix& parents, std::int32_t to
             return static_cast<std::size_t>(std::lower_bound(bounds.begin(), bounds.end(), bound) -
                                             bounds.begin());
         };
+        // Per size carried (from the lowest, where dense) the stretches it reaches.
+        const LocusSizes& locus = carried[l];
+        std::vector<std::pair<std::uint32_t, std::uint32_t>> reach;
+        if (locus.dense && tolerance >= 0) {
+            reach.resize(static_cast<std::size_t>(locus.sizes.back() - locus.lowest) + 1);
+            for (const std::int32_t x : locus.sizes) {
+                reach[static_cast<std::size_t>(x - locus.lowest)] = {
+                    static_cast<std::uint32_t>(position(reachFrom(x))),
+                    static_cast<std::uint32_t>(position(reachTo(x)))};
+            }
+        }
+        const auto stretches = [&](std::int32_t x) -> std::pair<std::size_t, std::size_t> {
+            if (!reach.empty()) return reach[static_cast<std::size_t>(x - locus.lowest)];
+            return {position(reachFrom(x)), position(reachTo(x))};
+        };
         for (std::size_t p = 0; p < screen.parents; ++p) {
             if (!parents.typed(p, l)) {
                 for (std::size_t set = 0; set < sets; ++set) mark(set, p);
@@ -255,9 +322,8 @@ MismatchScreen makeMismatchScreen(const GenotypeMatrix& parents, std::int32_t to
             for (std::size_t copy = 0; copy < 2; ++copy) {
                 const std::int32_t x = parents.allele(p, l, static_cast<unsigned>(copy));
                 // Stretch j (set j + 1) starts at bounds[j].
-                for (std::size_t j = position(reachFrom(x)); j < position(reachTo(x)); ++j) {
-                    mark(j + 1, p);
-                }
+                const auto [from, to] = stretches(x);
+                for (std::size_t j = from; j < to; ++j) mark(j + 1, p);
             }
         }
         next += sets * screen.words;

@@ -80,25 +80,30 @@ TEST(MismatchScreen, PassesTheParentsThatCountingMismatchesPasses) {
 
 // Sizes far outside every parent's reach, and sizes on the very edges of it.
 TEST(MismatchScreen, EdgesOfTheReachOfAParentAllele) {
-    const GenotypeMatrix parents = makeGenotypeMatrix(1, {100, 104, 0, 0, 200, 200});
-    const MismatchScreen screen = makeMismatchScreen(parents, 2);
-    std::vector<std::uint64_t> scratch;
-    std::vector<std::size_t> passed;
-    const std::vector<std::uint32_t> locus{0};
-    const auto screened = [&](std::int32_t a, std::int32_t b) {
-        screenParents(screen, locus, std::vector<std::int32_t>{a}, std::vector<std::int32_t>{b}, 0,
-                      scratch, passed);
-        return passed;
-    };
-    // The untyped parent 1 never mismatches.
-    EXPECT_EQ((std::vector<std::size_t>{1}), screened(1, 1));
-    EXPECT_EQ((std::vector<std::size_t>{1}), screened(95, 97));
-    EXPECT_EQ((std::vector<std::size_t>{0, 1}), screened(98, 97));
-    EXPECT_EQ((std::vector<std::size_t>{0, 1}), screened(50, 106));
-    EXPECT_EQ((std::vector<std::size_t>{1}), screened(107, 197));
-    EXPECT_EQ((std::vector<std::size_t>{1, 2}), screened(107, 198));
-    EXPECT_EQ((std::vector<std::size_t>{0, 1, 2}), screened(102, 202));
-    EXPECT_EQ((std::vector<std::size_t>{1}), screened(203, 2'000'000'000));
+    // The third parent's sizes close to the others', and far beyond them, where
+    // the screen finds the sizes of a locus by search rather than in a table.
+    for (const std::int32_t third : {200, 20000}) {
+        const GenotypeMatrix parents = makeGenotypeMatrix(1, {100, 104, 0, 0, third, third});
+        const MismatchScreen screen = makeMismatchScreen(parents, 2);
+        std::vector<std::uint64_t> scratch;
+        std::vector<std::size_t> passed;
+        const std::vector<std::uint32_t> locus{0};
+        const auto screened = [&](std::int32_t a, std::int32_t b) {
+            screenParents(screen, locus, std::vector<std::int32_t>{a},
+                          std::vector<std::int32_t>{b}, 0, scratch, passed);
+            return passed;
+        };
+        const std::int32_t shift = third - 200;
+        // The untyped parent 1 never mismatches.
+        EXPECT_EQ((std::vector<std::size_t>{1}), screened(1, 1)) << third;
+        EXPECT_EQ((std::vector<std::size_t>{1}), screened(95, 97)) << third;
+        EXPECT_EQ((std::vector<std::size_t>{0, 1}), screened(98, 97)) << third;
+        EXPECT_EQ((std::vector<std::size_t>{0, 1}), screened(50, 106)) << third;
+        EXPECT_EQ((std::vector<std::size_t>{1}), screened(107, 197 + shift)) << third;
+        EXPECT_EQ((std::vector<std::size_t>{1, 2}), screened(107, 198 + shift)) << third;
+        EXPECT_EQ((std::vector<std::size_t>{0, 1, 2}), screened(102, 202 + shift)) << third;
+        EXPECT_EQ((std::vector<std::size_t>{1}), screened(203 + shift, 2'000'000'000)) << third;
+    }
 }
 
 }  // namespace
