@@ -157,18 +157,44 @@ void bestSingles(const std::vector<PairScore>& singles, std::size_t limit, Eligi
     std::sort(chosen.begin(), chosen.end());
 }
 
+// Beyond this many sizes per locus, a size's number or count is searched
+// for rather than tabled.
+constexpr std::int64_t longestSizeTable = 4096;
+
 std::vector<std::uint32_t> alleleNumbers(const GenotypeMatrix& parents, const ScoreModel& model) {
+    const std::size_t loci = parents.locusCount();
+    // Per locus the number of every size from its lowest on, where few.
+    std::vector<std::vector<std::uint32_t>> tables(loci);
+    for (std::size_t l = 0; l < loci; ++l) {
+        const auto& alleles = model.frequencies[l];
+        if (alleles.empty() ||
+            std::int64_t{alleles.back().first} - alleles.front().first >= longestSizeTable) {
+            continue;
+        }
+        tables[l].assign(static_cast<std::size_t>(alleles.back().first - alleles.front().first) + 1,
+                         noAllele);
+        for (std::size_t x = 0; x < alleles.size(); ++x) {
+            tables[l][static_cast<std::size_t>(alleles[x].first - alleles.front().first)] =
+                static_cast<std::uint32_t>(x);
+        }
+    }
     std::vector<std::uint32_t> numbers;
-    numbers.reserve(parents.individualCount() * parents.locusCount() * 2);
+    numbers.reserve(parents.individualCount() * loci * 2);
     for (std::size_t p = 0; p < parents.individualCount(); ++p) {
-        for (std::size_t l = 0; l < parents.locusCount(); ++l) {
+        for (std::size_t l = 0; l < loci; ++l) {
             const auto& alleles = model.frequencies[l];
             for (unsigned copy = 0; copy < 2; ++copy) {
                 if (!parents.typed(p, l)) {
                     numbers.push_back(noAllele);
                     continue;
                 }
+                // Every parent allele is among the locus's sizes.
                 const std::int32_t allele = parents.allele(p, l, copy);
+                if (!tables[l].empty()) {
+                    numbers.push_back(
+                        tables[l][static_cast<std::size_t>(allele - alleles.front().first)]);
+                    continue;
+                }
                 const auto at =
                     std::lower_bound(alleles.begin(), alleles.end(), allele,
                                      [](const std::pair<std::int32_t, double>& entry,
@@ -849,12 +875,38 @@ ScoreModel makeScoreModel(const GenotypeMatrix& parents, std::int32_t tolerance)
                                       std::pow(model.deviationPerBp, static_cast<double>(k)));
     }
     for (std::size_t l = 0; l < parents.locusCount(); ++l) {
-        std::map<std::int32_t, double> counts;
+        // Per size carried, how often, ascending: counted in a table from the
+        // lowest size where the sizes span few, in a map otherwise.
+        std::int32_t lowest = std::numeric_limits<std::int32_t>::max();
+        std::int32_t highest = std::numeric_limits<std::int32_t>::min();
         double total = 0;
         for (std::size_t p = 0; p < parents.individualCount(); ++p) {
             if (!parents.typed(p, l)) continue;
-            for (unsigned copy = 0; copy < 2; ++copy) counts[parents.allele(p, l, copy)] += 1;
+            for (unsigned copy = 0; copy < 2; ++copy) {
+                lowest = std::min(lowest, parents.allele(p, l, copy));
+                highest = std::max(highest, parents.allele(p, l, copy));
+            }
             total += 2;
+        }
+        std::vector<std::pair<std::int32_t, double>> counts;
+        if (lowest <= highest && std::int64_t{highest} - lowest < longestSizeTable) {
+            std::vector<double> table(static_cast<std::size_t>(highest - lowest) + 1, 0);
+            for (std::size_t p = 0; p < parents.individualCount(); ++p) {
+                if (!parents.typed(p, l)) continue;
+                for (unsigned copy = 0; copy < 2; ++copy) {
+                    table[static_cast<std::size_t>(parents.allele(p, l, copy) - lowest)] += 1;
+                }
+            }
+            for (std::size_t i = 0; i < table.size(); ++i) {
+                if (table[i] > 0) counts.emplace_back(lowest + static_cast<std::int32_t>(i), table[i]);
+            }
+        } else {
+            std::map<std::int32_t, double> counted;
+            for (std::size_t p = 0; p < parents.individualCount(); ++p) {
+                if (!parents.typed(p, l)) continue;
+                for (unsigned copy = 0; copy < 2; ++copy) counted[parents.allele(p, l, copy)] += 1;
+            }
+            counts.assign(counted.begin(), counted.end());
         }
         const double denominator = total + pseudoCount * static_cast<double>(counts.size() + 1);
         std::vector<std::pair<std::int32_t, double>> frequencies;
