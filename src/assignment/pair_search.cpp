@@ -157,18 +157,44 @@ void bestSingles(const std::vector<PairScore>& singles, std::size_t limit, Eligi
     std::sort(chosen.begin(), chosen.end());
 }
 
+// Beyond this many sizes per locus, a size's number or count is searched
+// for rather than tabled.
+constexpr std::int64_t longestSizeTable = 4096;
+
 std::vector<std::uint32_t> alleleNumbers(const GenotypeMatrix& parents, const ScoreModel& model) {
+    const std::size_t loci = parents.locusCount();
+    // Per locus the number of every size from its lowest on, where few.
+    std::vector<std::vector<std::uint32_t>> tables(loci);
+    for (std::size_t l = 0; l < loci; ++l) {
+        const auto& alleles = model.frequencies[l];
+        if (alleles.empty() ||
+            std::int64_t{alleles.back().first} - alleles.front().first >= longestSizeTable) {
+            continue;
+        }
+        tables[l].assign(static_cast<std::size_t>(alleles.back().first - alleles.front().first) + 1,
+                         noAllele);
+        for (std::size_t x = 0; x < alleles.size(); ++x) {
+            tables[l][static_cast<std::size_t>(alleles[x].first - alleles.front().first)] =
+                static_cast<std::uint32_t>(x);
+        }
+    }
     std::vector<std::uint32_t> numbers;
-    numbers.reserve(parents.individualCount() * parents.locusCount() * 2);
+    numbers.reserve(parents.individualCount() * loci * 2);
     for (std::size_t p = 0; p < parents.individualCount(); ++p) {
-        for (std::size_t l = 0; l < parents.locusCount(); ++l) {
+        for (std::size_t l = 0; l < loci; ++l) {
             const auto& alleles = model.frequencies[l];
             for (unsigned copy = 0; copy < 2; ++copy) {
                 if (!parents.typed(p, l)) {
                     numbers.push_back(noAllele);
                     continue;
                 }
+                // Every parent allele is among the locus's sizes.
                 const std::int32_t allele = parents.allele(p, l, copy);
+                if (!tables[l].empty()) {
+                    numbers.push_back(
+                        tables[l][static_cast<std::size_t>(allele - alleles.front().first)]);
+                    continue;
+                }
                 const auto at =
                     std::lower_bound(alleles.begin(), alleles.end(), allele,
                                      [](const std::pair<std::int32_t, double>& entry,
@@ -326,9 +352,10 @@ std::size_t prepareOffspring(const PairSearch& search, std::span<const std::int3
         o.effects = used;
         const std::size_t alleles = model.frequencies[l].size();
         used += alleles;
-        // Grown only: the tables are rewritten where used.
-        if (w.halves.size() < used) {
-            w.halves.resize(used);
+        // Grown only: the tables are rewritten where used. One more half, so
+        // that a locus no parent is typed at may still be read (and not used).
+        if (w.halves.size() < used + 1) {
+            w.halves.resize(used + 1);
             w.effectOf.resize(used);
             w.nearness.resize(used);
         }
@@ -419,19 +446,51 @@ const std::uint32_t* allelesOf(const PairSearch& search, std::size_t parent) {
 // or pass it once scored exactly (their errors are some 1e-14).
 constexpr double roughSlack = 1e-9;
 
+// What a parent's two alleles bring to its rough ratio at one offspring
+// locus: 1 where it is untyped, which leaves the product as skipping it would.
+inline double roughFactor(const double* halves, const std::uint32_t* alleles) {
+    const std::uint32_t a = alleles[0];
+    const bool typed = a != noAllele;
+    const double factor = halves[typed ? a : 0] + halves[typed ? alleles[1] : 0];
+    return typed ? factor : 1.0;
+}
+
 // Every candidate's lone ratio roughly (as the sum of its alleles' halves
-// rather than the exact formula), into w.roughRatios.
+// rather than the exact formula), into w.roughRatios. Four candidates side by
+// side, so that their products need not wait on each other's last factor;
+// each is still multiplied up in locus order.
 void roughRatios(const PairSearch& search, SearchWorkspace& w) {
     const std::size_t c = w.candidates.size();
     w.roughRatios.resize(c);
     const double* halves = w.halves.data();
-    for (std::size_t k = 0; k < c; ++k) {
+    std::size_t k = 0;
+    for (; k + 4 <= c; k += 4) {
+        const std::uint32_t* a0 = allelesOf(search, w.candidates[k]);
+        const std::uint32_t* a1 = allelesOf(search, w.candidates[k + 1]);
+        const std::uint32_t* a2 = allelesOf(search, w.candidates[k + 2]);
+        const std::uint32_t* a3 = allelesOf(search, w.candidates[k + 3]);
+        double r0 = 1;
+        double r1 = 1;
+        double r2 = 1;
+        double r3 = 1;
+        for (const OffspringLocus& o : w.loci) {
+            const double* h = halves + o.effects;
+            const std::size_t at = 2 * o.locus;
+            r0 *= roughFactor(h, a0 + at);
+            r1 *= roughFactor(h, a1 + at);
+            r2 *= roughFactor(h, a2 + at);
+            r3 *= roughFactor(h, a3 + at);
+        }
+        w.roughRatios[k] = r0;
+        w.roughRatios[k + 1] = r1;
+        w.roughRatios[k + 2] = r2;
+        w.roughRatios[k + 3] = r3;
+    }
+    for (; k < c; ++k) {
         const std::uint32_t* alleles = allelesOf(search, w.candidates[k]);
         double ratio = 1;
         for (const OffspringLocus& o : w.loci) {
-            const std::uint32_t a = alleles[2 * o.locus];
-            if (a == noAllele) continue;
-            ratio *= halves[o.effects + a] + halves[o.effects + alleles[2 * o.locus + 1]];
+            ratio *= roughFactor(halves + o.effects, alleles + 2 * o.locus);
         }
         w.roughRatios[k] = ratio;
     }
@@ -816,12 +875,38 @@ ScoreModel makeScoreModel(const GenotypeMatrix& parents, std::int32_t tolerance)
                                       std::pow(model.deviationPerBp, static_cast<double>(k)));
     }
     for (std::size_t l = 0; l < parents.locusCount(); ++l) {
-        std::map<std::int32_t, double> counts;
+        // Per size carried, how often, ascending: counted in a table from the
+        // lowest size where the sizes span few, in a map otherwise.
+        std::int32_t lowest = std::numeric_limits<std::int32_t>::max();
+        std::int32_t highest = std::numeric_limits<std::int32_t>::min();
         double total = 0;
         for (std::size_t p = 0; p < parents.individualCount(); ++p) {
             if (!parents.typed(p, l)) continue;
-            for (unsigned copy = 0; copy < 2; ++copy) counts[parents.allele(p, l, copy)] += 1;
+            for (unsigned copy = 0; copy < 2; ++copy) {
+                lowest = std::min(lowest, parents.allele(p, l, copy));
+                highest = std::max(highest, parents.allele(p, l, copy));
+            }
             total += 2;
+        }
+        std::vector<std::pair<std::int32_t, double>> counts;
+        if (lowest <= highest && std::int64_t{highest} - lowest < longestSizeTable) {
+            std::vector<double> table(static_cast<std::size_t>(highest - lowest) + 1, 0);
+            for (std::size_t p = 0; p < parents.individualCount(); ++p) {
+                if (!parents.typed(p, l)) continue;
+                for (unsigned copy = 0; copy < 2; ++copy) {
+                    table[static_cast<std::size_t>(parents.allele(p, l, copy) - lowest)] += 1;
+                }
+            }
+            for (std::size_t i = 0; i < table.size(); ++i) {
+                if (table[i] > 0) counts.emplace_back(lowest + static_cast<std::int32_t>(i), table[i]);
+            }
+        } else {
+            std::map<std::int32_t, double> counted;
+            for (std::size_t p = 0; p < parents.individualCount(); ++p) {
+                if (!parents.typed(p, l)) continue;
+                for (unsigned copy = 0; copy < 2; ++copy) counted[parents.allele(p, l, copy)] += 1;
+            }
+            counts.assign(counted.begin(), counted.end());
         }
         const double denominator = total + pseudoCount * static_cast<double>(counts.size() + 1);
         std::vector<std::pair<std::int32_t, double>> frequencies;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <bit>
+#include <limits>
+#include <utility>
 
 #include "base/vector_clones.hpp"
 
@@ -140,6 +142,115 @@ void addMismatches(const std::uint64_t* __restrict explainedFirst,
     for (std::size_t w = 0; w < words; ++w) reached[w] |= mismatch[w];
 }
 
+// Most limits are this small: the levels of a few words then stay in
+// registers over all loci, rather than each locus reading and writing them all.
+constexpr std::size_t fewLevels = 4;
+constexpr std::size_t blockWords = 4;
+
+// The parents reaching `levels` mismatches among words [at, at + block), into
+// `failed`; the sets of typed offspring locus i begin at sets + firstSets[i]
+// and sets + secondSets[i].
+template <std::size_t levels, std::size_t block>
+inline __attribute__((always_inline)) void failedBlock(
+    const std::uint64_t* __restrict sets, const std::uint64_t* __restrict firstSets,
+    const std::uint64_t* __restrict secondSets, std::size_t loci, std::size_t at,
+    std::uint64_t* __restrict failed) {
+    std::uint64_t reached[levels][block] = {};
+    for (std::size_t i = 0; i < loci; ++i) {
+        const std::uint64_t* first = sets + firstSets[i] + at;
+        const std::uint64_t* second = sets + secondSets[i] + at;
+        for (std::size_t w = 0; w < block; ++w) {
+            const std::uint64_t mismatch = ~(first[w] | second[w]);
+            for (std::size_t level = levels - 1; level > 0; --level) {
+                reached[level][w] |= reached[level - 1][w] & mismatch;
+            }
+            reached[0][w] |= mismatch;
+        }
+    }
+    for (std::size_t w = 0; w < block; ++w) failed[at + w] = reached[levels - 1][w];
+}
+
+template <std::size_t levels>
+inline __attribute__((always_inline)) void failedByBlocks(
+    const std::uint64_t* __restrict sets, const std::uint64_t* __restrict firstSets,
+    const std::uint64_t* __restrict secondSets, std::size_t loci, std::size_t words,
+    std::uint64_t* __restrict failed) {
+    std::size_t at = 0;
+    for (; at + blockWords <= words; at += blockWords) {
+        failedBlock<levels, blockWords>(sets, firstSets, secondSets, loci, at, failed);
+    }
+    for (; at < words; ++at) failedBlock<levels, 1>(sets, firstSets, secondSets, loci, at, failed);
+}
+
+PARENTMATCH_VECTOR_CLONES
+void failedInRegisters(const std::uint64_t* __restrict sets,
+                       const std::uint64_t* __restrict firstSets,
+                       const std::uint64_t* __restrict secondSets, std::size_t loci,
+                       std::size_t words, std::size_t levels, std::uint64_t* __restrict failed) {
+    static_assert(fewLevels == 4);
+    switch (levels) {
+        case 1:
+            failedByBlocks<1>(sets, firstSets, secondSets, loci, words, failed);
+            break;
+        case 2:
+            failedByBlocks<2>(sets, firstSets, secondSets, loci, words, failed);
+            break;
+        case 3:
+            failedByBlocks<3>(sets, firstSets, secondSets, loci, words, failed);
+            break;
+        default:
+            failedByBlocks<4>(sets, firstSets, secondSets, loci, words, failed);
+            break;
+    }
+}
+
+// The sizes the parents typed at a locus carry, ascending, each once; and,
+// where they span at most longestSetTable, per size from the lowest whether
+// some parent carries it. Marked in a table rather than sorted: thousands of
+// alleles take few sizes.
+struct LocusSizes {
+    std::vector<std::int32_t> sizes;
+    std::int32_t lowest = 0;
+    bool dense = false;
+};
+
+LocusSizes locusSizes(const GenotypeMatrix& parents, std::size_t locus) {
+    LocusSizes result;
+    std::int32_t lowest = std::numeric_limits<std::int32_t>::max();
+    std::int32_t highest = std::numeric_limits<std::int32_t>::min();
+    const std::size_t count = parents.individualCount();
+    for (std::size_t p = 0; p < count; ++p) {
+        if (!parents.typed(p, locus)) continue;
+        for (unsigned copy = 0; copy < 2; ++copy) {
+            lowest = std::min(lowest, parents.allele(p, locus, copy));
+            highest = std::max(highest, parents.allele(p, locus, copy));
+        }
+    }
+    if (lowest > highest) return result;
+    result.lowest = lowest;
+    result.dense = std::int64_t{highest} - lowest <= longestSetTable;
+    if (result.dense) {
+        std::vector<std::uint8_t> carried(static_cast<std::size_t>(highest - lowest) + 1, 0);
+        for (std::size_t p = 0; p < count; ++p) {
+            if (!parents.typed(p, locus)) continue;
+            for (unsigned copy = 0; copy < 2; ++copy) {
+                carried[static_cast<std::size_t>(parents.allele(p, locus, copy) - lowest)] = 1;
+            }
+        }
+        for (std::size_t i = 0; i < carried.size(); ++i) {
+            if (carried[i] != 0) result.sizes.push_back(lowest + static_cast<std::int32_t>(i));
+        }
+        return result;
+    }
+    for (std::size_t p = 0; p < count; ++p) {
+        if (!parents.typed(p, locus)) continue;
+        for (unsigned copy = 0; copy < 2; ++copy) result.sizes.push_back(parents.allele(p, locus, copy));
+    }
+    std::sort(result.sizes.begin(), result.sizes.end());
+    result.sizes.erase(std::unique(result.sizes.begin(), result.sizes.end()), result.sizes.end());
+    return result;
+}
+
 }  // namespace
 
 MismatchScreen makeMismatchScreen(const GenotypeMatrix& parents, std::int32_t tolerance) {
@@ -151,16 +262,19 @@ MismatchScreen makeMismatchScreen(const GenotypeMatrix& parents, std::int32_t to
     const auto reachFrom = [tolerance](std::int32_t x) { return std::int64_t{x} - tolerance; };
     const auto reachTo = [tolerance](std::int32_t x) { return std::int64_t{x} + tolerance + 1; };
     std::size_t setCount = 0;
+    std::vector<LocusSizes> carried;
     for (std::size_t l = 0; l < loci; ++l) {
+        carried.push_back(locusSizes(parents, l));
         std::vector<std::int64_t> bounds;
-        for (std::size_t p = 0; tolerance >= 0 && p < screen.parents; ++p) {
-            if (!parents.typed(p, l)) continue;
-            for (unsigned copy = 0; copy < 2; ++copy) {
-                bounds.push_back(reachFrom(parents.allele(p, l, copy)));
-                bounds.push_back(reachTo(parents.allele(p, l, copy)));
-            }
+        const std::vector<std::int32_t>& sizes = carried.back().sizes;
+        if (tolerance >= 0) {
+            // Both halves ascending: merged, they are the bounds in order.
+            for (const std::int32_t x : sizes) bounds.push_back(reachFrom(x));
+            for (const std::int32_t x : sizes) bounds.push_back(reachTo(x));
+            std::inplace_merge(bounds.begin(),
+                               bounds.begin() + static_cast<std::ptrdiff_t>(sizes.size()),
+                               bounds.end());
         }
-        std::sort(bounds.begin(), bounds.end());
         bounds.erase(std::unique(bounds.begin(), bounds.end()), bounds.end());
         setCount += std::max<std::size_t>(bounds.size(), 1);
         screen.bounds.push_back(std::move(bounds));
@@ -185,6 +299,21 @@ MismatchScreen makeMismatchScreen(const GenotypeMatrix& parents, std::int32_t to
             return static_cast<std::size_t>(std::lower_bound(bounds.begin(), bounds.end(), bound) -
                                             bounds.begin());
         };
+        // Per size carried (from the lowest, where dense) the stretches it reaches.
+        const LocusSizes& locus = carried[l];
+        std::vector<std::pair<std::uint32_t, std::uint32_t>> reach;
+        if (locus.dense && tolerance >= 0) {
+            reach.resize(static_cast<std::size_t>(locus.sizes.back() - locus.lowest) + 1);
+            for (const std::int32_t x : locus.sizes) {
+                reach[static_cast<std::size_t>(x - locus.lowest)] = {
+                    static_cast<std::uint32_t>(position(reachFrom(x))),
+                    static_cast<std::uint32_t>(position(reachTo(x)))};
+            }
+        }
+        const auto stretches = [&](std::int32_t x) -> std::pair<std::size_t, std::size_t> {
+            if (!reach.empty()) return reach[static_cast<std::size_t>(x - locus.lowest)];
+            return {position(reachFrom(x)), position(reachTo(x))};
+        };
         for (std::size_t p = 0; p < screen.parents; ++p) {
             if (!parents.typed(p, l)) {
                 for (std::size_t set = 0; set < sets; ++set) mark(set, p);
@@ -193,9 +322,8 @@ MismatchScreen makeMismatchScreen(const GenotypeMatrix& parents, std::int32_t to
             for (std::size_t copy = 0; copy < 2; ++copy) {
                 const std::int32_t x = parents.allele(p, l, static_cast<unsigned>(copy));
                 // Stretch j (set j + 1) starts at bounds[j].
-                for (std::size_t j = position(reachFrom(x)); j < position(reachTo(x)); ++j) {
-                    mark(j + 1, p);
-                }
+                const auto [from, to] = stretches(x);
+                for (std::size_t j = from; j < to; ++j) mark(j + 1, p);
             }
         }
         next += sets * screen.words;
@@ -227,25 +355,42 @@ void screenParents(const MismatchScreen& screen, std::span<const std::uint32_t> 
     // Parents reaching level maxMismatches + 1 fail.
     const std::size_t levels = static_cast<std::size_t>(maxMismatches) + 1;
     const std::size_t words = screen.words;
-    scratch.assign((levels + 1) * words, 0);
-    std::uint64_t* mismatch = scratch.data();
-    std::uint64_t* reached = scratch.data() + words;
-    for (std::size_t i = 0; i < loci.size(); ++i) {
-        const std::size_t locus = loci[i];
-        const std::vector<std::int64_t>& bounds = screen.bounds[locus];
-        const std::uint64_t* sets = screen.sets.data() + screen.firstSet[locus];
+    const auto setOfSize = [&](std::size_t locus, std::int32_t size) -> std::size_t {
         const SetTable& table = screen.setTables[locus];
-        const auto set = [&](std::int32_t size) -> std::size_t {
-            const std::int64_t at = std::int64_t{size} - table.from;
-            if (at >= 0 && at < static_cast<std::int64_t>(table.sets.size())) {
-                return table.sets[static_cast<std::size_t>(at)];
-            }
-            return table.sets.empty() ? setOf(bounds, size) : 0;
-        };
-        addMismatches(sets + set(first[i]) * words, sets + set(second[i]) * words, mismatch,
-                      reached, words, levels);
+        const std::int64_t at = std::int64_t{size} - table.from;
+        if (at >= 0 && at < static_cast<std::int64_t>(table.sets.size())) {
+            return table.sets[static_cast<std::size_t>(at)];
+        }
+        return table.sets.empty() ? setOf(screen.bounds[locus], size) : 0;
+    };
+    // Where the set of a size begins among screen.sets.
+    const auto setStart = [&](std::size_t locus, std::int32_t size) -> std::uint64_t {
+        return screen.firstSet[locus] + setOfSize(locus, size) * words;
+    };
+    const std::uint64_t* failed = nullptr;
+    if (levels <= fewLevels) {
+        // scratch: the failed parents, then where the sets of each locus begin.
+        scratch.resize(words + 2 * loci.size());
+        std::uint64_t* firstSets = scratch.data() + words;
+        std::uint64_t* secondSets = firstSets + loci.size();
+        for (std::size_t i = 0; i < loci.size(); ++i) {
+            firstSets[i] = setStart(loci[i], first[i]);
+            secondSets[i] = setStart(loci[i], second[i]);
+        }
+        failedInRegisters(screen.sets.data(), firstSets, secondSets, loci.size(), words, levels,
+                          scratch.data());
+        failed = scratch.data();
+    } else {
+        scratch.assign((levels + 1) * words, 0);
+        std::uint64_t* mismatch = scratch.data();
+        std::uint64_t* reached = scratch.data() + words;
+        const std::uint64_t* sets = screen.sets.data();
+        for (std::size_t i = 0; i < loci.size(); ++i) {
+            addMismatches(sets + setStart(loci[i], first[i]), sets + setStart(loci[i], second[i]),
+                          mismatch, reached, words, levels);
+        }
+        failed = reached + (levels - 1) * words;
     }
-    const std::uint64_t* failed = reached + (levels - 1) * words;
     for (std::size_t w = 0; w < words; ++w) {
         std::uint64_t left = ~failed[w];
         if (w + 1 == words && screen.parents % wordBits != 0) {

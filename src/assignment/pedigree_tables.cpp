@@ -1,8 +1,11 @@
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <parentmatch/parentmatch.hpp>
+#include <ostream>
 #include <string>
+#include <string_view>
 
 namespace parentmatch {
 
@@ -24,32 +27,70 @@ const char* statusName(AssignmentStatus status) {
     return "unassigned";
 }
 
-// Three decimals, the same on every platform; never "-0.000".
-std::string decimal(double value) {
-    char text[64];
-    // to_chars rounds as printf does, only much faster; printf spells the rest.
-    const std::to_chars_result end =
-        std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, 3);
-    std::string result;
-    if (std::isfinite(value) && end.ec == std::errc{}) {
-        result.assign(text, end.ptr);
-    } else {
-        std::snprintf(text, sizeof text, "%.3f", value);
-        result = text;
-    }
-    if (result == "-0.000") result = "0.000";
-    return result;
-}
+// The rows gathered in one buffer and handed over in large blocks: a stream
+// call per field costs more than formatting it.
+constexpr std::size_t flushAt = std::size_t{1} << 20;
 
-std::string parentName(const Dataset& data, std::size_t parent) {
-    return parent == noParent ? std::string("NA") : data.parentNames()[parent];
+struct TableText {
+    std::ostream& out;
+    std::string text;
+
+    void flushIfFull() {
+        if (text.size() >= flushAt) flush();
+    }
+    void flush() {
+        out.write(text.data(), static_cast<std::streamsize>(text.size()));
+        text.clear();
+    }
+    TableText& operator<<(std::string_view field) {
+        text.append(field);
+        return *this;
+    }
+    TableText& operator<<(char c) {
+        text.push_back(c);
+        return *this;
+    }
+    template <typename Integer>
+    void integer(Integer value) {
+        char digits[24];
+        const std::to_chars_result end = std::to_chars(digits, digits + sizeof digits, value);
+        text.append(digits, end.ptr);
+    }
+    TableText& operator<<(std::int32_t value) {
+        integer(value);
+        return *this;
+    }
+    TableText& operator<<(std::size_t value) {
+        integer(value);
+        return *this;
+    }
+    // Three decimals, the same on every platform; never "-0.000".
+    void decimal(double value) {
+        char digits[64];
+        // to_chars rounds as printf does, only much faster; printf spells the rest.
+        const std::to_chars_result end =
+            std::to_chars(digits, digits + sizeof digits, value, std::chars_format::fixed, 3);
+        std::string_view result;
+        if (std::isfinite(value) && end.ec == std::errc{}) {
+            result = std::string_view(digits, static_cast<std::size_t>(end.ptr - digits));
+        } else {
+            const int length = std::snprintf(digits, sizeof digits, "%.3f", value);
+            result = std::string_view(digits, static_cast<std::size_t>(std::max(length, 0)));
+        }
+        text.append(result == "-0.000" ? std::string_view("0.000") : result);
+    }
+};
+
+std::string_view parentName(const Dataset& data, std::size_t parent) {
+    return parent == noParent ? std::string_view("NA") : std::string_view(data.parentNames()[parent]);
 }
 
 }  // namespace
 
 void writePedigreeTable(std::ostream& out, const Dataset& data, const Assignment& assignment) {
-    out << "offspring\tdam\tsire\tstatus\tscore\tdelta\tmismatches\tdeviation\tloci_compared"
-           "\tsecond_dam\tsecond_sire\tsecond_score\tsecond_mismatches\tsecond_deviation\n";
+    TableText t{out, {}};
+    t << "offspring\tdam\tsire\tstatus\tscore\tdelta\tmismatches\tdeviation\tloci_compared"
+         "\tsecond_dam\tsecond_sire\tsecond_score\tsecond_mismatches\tsecond_deviation\n";
     for (std::size_t i = 0; i < assignment.offspring.size(); ++i) {
         const OffspringAssignment& a = assignment.offspring[i];
         std::size_t dam = noParent;
@@ -62,37 +103,52 @@ void writePedigreeTable(std::ostream& out, const Dataset& data, const Assignment
             (a.status == AssignmentStatus::Assigned || a.status == AssignmentStatus::SireOnly)) {
             sire = a.best->sire;
         }
-        out << data.offspringNames()[i] << '\t' << parentName(data, dam) << '\t'
-            << parentName(data, sire) << '\t' << statusName(a.status) << '\t';
+        t << std::string_view(data.offspringNames()[i]) << '\t' << parentName(data, dam) << '\t'
+          << parentName(data, sire) << '\t' << statusName(a.status) << '\t';
         if (a.best) {
-            out << decimal(a.best->score) << '\t'
-                << (a.delta ? decimal(*a.delta) : std::string("NA")) << '\t' << a.best->mismatches
-                << '\t' << a.best->deviation << '\t' << a.best->lociCompared << '\t';
+            t.decimal(a.best->score);
+            t << '\t';
+            if (a.delta) {
+                t.decimal(*a.delta);
+            } else {
+                t << "NA";
+            }
+            t << '\t' << a.best->mismatches << '\t' << a.best->deviation << '\t'
+              << a.best->lociCompared << '\t';
         } else {
-            out << "NA\tNA\tNA\tNA\tNA\t";
+            t << "NA\tNA\tNA\tNA\tNA\t";
         }
         if (a.second) {
-            out << parentName(data, a.second->dam) << '\t' << parentName(data, a.second->sire)
-                << '\t' << decimal(a.second->score) << '\t' << a.second->mismatches << '\t'
-                << a.second->deviation << '\n';
+            t << parentName(data, a.second->dam) << '\t' << parentName(data, a.second->sire)
+              << '\t';
+            t.decimal(a.second->score);
+            t << '\t' << a.second->mismatches << '\t' << a.second->deviation << '\n';
         } else {
-            out << "NA\tNA\tNA\tNA\tNA\n";
+            t << "NA\tNA\tNA\tNA\tNA\n";
         }
+        t.flushIfFull();
     }
+    t.flush();
 }
 
 void writePairsTable(std::ostream& out, const Dataset& data, const Assignment& assignment) {
-    out << "offspring\trank\tdam\tsire\tscore\tbehind_best\tmismatches\tdeviation\tloci_compared\n";
+    TableText t{out, {}};
+    t << "offspring\trank\tdam\tsire\tscore\tbehind_best\tmismatches\tdeviation\tloci_compared\n";
     for (std::size_t i = 0; i < assignment.offspring.size(); ++i) {
         const auto& pairs = assignment.offspring[i].rankedPairs;
+        const std::string_view name = data.offspringNames()[i];
         for (std::size_t rank = 0; rank < pairs.size(); ++rank) {
             const PairScore& p = pairs[rank];
-            out << data.offspringNames()[i] << '\t' << rank + 1 << '\t' << parentName(data, p.dam)
-                << '\t' << parentName(data, p.sire) << '\t' << decimal(p.score) << '\t'
-                << decimal(pairs[0].score - p.score) << '\t' << p.mismatches << '\t' << p.deviation
-                << '\t' << p.lociCompared << '\n';
+            t << name << '\t' << rank + 1 << '\t' << parentName(data, p.dam) << '\t'
+              << parentName(data, p.sire) << '\t';
+            t.decimal(p.score);
+            t << '\t';
+            t.decimal(pairs[0].score - p.score);
+            t << '\t' << p.mismatches << '\t' << p.deviation << '\t' << p.lociCompared << '\n';
         }
+        t.flushIfFull();
     }
+    t.flush();
 }
 
 }  // namespace parentmatch

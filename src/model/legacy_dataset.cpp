@@ -24,6 +24,8 @@ Dataset datasetFromLegacyTables(const GenotypeTable& parents, const GenotypeTabl
     std::vector<std::string> parentNames;
     std::vector<Sex> parentSex;
     parentAlleles.reserve(parents.rowCount() * alleleCount);
+    parentNames.reserve(parents.rowCount());
+    parentSex.reserve(parents.rowCount());
     for (std::size_t i = 0; i < parents.rowCount(); ++i) {
         const auto row = parents.row(i);
         if (row.size() != alleleCount + 1)
@@ -38,6 +40,7 @@ Dataset datasetFromLegacyTables(const GenotypeTable& parents, const GenotypeTabl
     std::vector<std::int32_t> offspringAlleles;
     std::vector<std::string> offspringNames;
     offspringAlleles.reserve(sons.rowCount() * alleleCount);
+    offspringNames.reserve(sons.rowCount());
     for (std::size_t i = 0; i < sons.rowCount(); ++i) {
         const auto row = sons.row(i);
         if (row.size() != alleleCount)

@@ -7,6 +7,7 @@
 #include <limits>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "input/genotype_table.hpp"
@@ -85,6 +86,30 @@ std::string pedigreeText(const Dataset& data, unsigned threads,
         << assignment.summary.thresholds.minDelta << assignment.summary.thresholds.minSingleScore
         << assignment.summary.thresholds.minParentEvidence;
     return out.str();
+}
+
+// Sizes close together are counted and numbered in a table, sizes far apart
+// by search: both give the same frequencies and allele numbers.
+TEST(PairSearch, CountsAndNumbersSizesCloseAndFarApartAlike) {
+    for (const std::int32_t last : {108, 20108}) {
+        const GenotypeMatrix parents =
+            makeGenotypeMatrix(1, {100, 104, 104, 104, 0, 0, last, 100});
+        const Dataset data =
+            makeDataset({"L1"}, parents, {"a", "b", "c", "d"},
+                        {Sex::Female, Sex::Male, Sex::Unknown, Sex::Male},
+                        makeGenotypeMatrix(1, {100, 104}), {"o"});
+        const ScoreModel model = makeScoreModel(parents, 2);
+        // Six alleles of three sizes, half a count added to each and to the unseen.
+        const std::vector<std::pair<std::int32_t, double>> expected{
+            {100, 2.5 / 8}, {104, 3.5 / 8}, {last, 1.5 / 8}};
+        ASSERT_EQ(1u, model.frequencies.size());
+        EXPECT_EQ(expected, model.frequencies[0]) << last;
+        EXPECT_EQ(0.5 / 8, model.unseenFrequency[0]) << last;
+        const PairSearch search = makePairSearch(data, model, SearchLimits{});
+        EXPECT_EQ((std::vector<std::uint32_t>{0, 1, 1, 1, noAllele, noAllele, 2, 0}),
+                  search.alleleIndex)
+            << last;
+    }
 }
 
 TEST(Assignment, SameResultForOneAndFourThreads) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "input/genotype_table.hpp"
@@ -28,45 +29,50 @@ std::vector<std::size_t> countedParents(const ParentColumns& columns,
 }
 
 // Simulated parents and offspring with missing loci, more than 64 parents so
-// that the sets span several words, and a parent count that leaves the last
-// word part empty.
+// that the sets span several words (and, with the second count, more words
+// than one block of the screen), and parent counts that leave the last word
+// part empty.
 TEST(MismatchScreen, PassesTheParentsThatCountingMismatchesPasses) {
-    bench::SimulationSettings settings;
-    settings.seed = 17;
-    settings.mothers = 61;
-    settings.fathers = 70;
-    settings.sons = 150;
-    settings.loci = 9;
-    settings.unsampledMothers = 0.3;
-    settings.missingRate = 0.08;
-    settings.errorRate = 0.03;
-    const bench::SimulatedData simulated = bench::simulate(settings);
-    const Dataset data = datasetFromLegacyTables(
-        parseGenotypeTable(simulated.parents, "parents.PAR", -99, "#"),
-        parseGenotypeTable(simulated.sons, "sons.PRO", -99, "#"), RunParameters{}.motherIdLimit);
-    const ParentColumns columns = makeParentColumns(data.parents());
-    for (const std::int32_t tolerance : {-1, 0, 1, 3, 40, 1 << 20}) {
-        const MismatchScreen screen = makeMismatchScreen(data.parents(), tolerance);
-        ASSERT_TRUE(screen.usable);
-        std::vector<std::uint64_t> scratch;
-        for (const std::int32_t maxMismatches : {0, 1, 2, 4, 9}) {
-            for (std::size_t i = 0; i < data.offspring().individualCount(); ++i) {
-                const auto row = data.offspring().row(i);
-                std::vector<std::uint32_t> loci;
-                std::vector<std::int32_t> first;
-                std::vector<std::int32_t> second;
-                for (std::size_t l = 0; l < data.locusCount(); ++l) {
-                    if (row[2 * l] == missingAllele) continue;
-                    loci.push_back(static_cast<std::uint32_t>(l));
-                    first.push_back(row[2 * l]);
-                    second.push_back(row[2 * l + 1]);
+    for (const auto& [mothers, fathers] : {std::pair{61, 70}, std::pair{150, 171}}) {
+        bench::SimulationSettings settings;
+        settings.seed = 17;
+        settings.mothers = mothers;
+        settings.fathers = fathers;
+        settings.sons = 150;
+        settings.loci = 9;
+        settings.unsampledMothers = 0.3;
+        settings.missingRate = 0.08;
+        settings.errorRate = 0.03;
+        const bench::SimulatedData simulated = bench::simulate(settings);
+        const Dataset data = datasetFromLegacyTables(
+            parseGenotypeTable(simulated.parents, "parents.PAR", -99, "#"),
+            parseGenotypeTable(simulated.sons, "sons.PRO", -99, "#"),
+            RunParameters{}.motherIdLimit);
+        const ParentColumns columns = makeParentColumns(data.parents());
+        for (const std::int32_t tolerance : {-1, 0, 1, 3, 40, 1 << 20}) {
+            const MismatchScreen screen = makeMismatchScreen(data.parents(), tolerance);
+            ASSERT_TRUE(screen.usable);
+            std::vector<std::uint64_t> scratch;
+            for (const std::int32_t maxMismatches : {0, 1, 2, 3, 4, 9}) {
+                for (std::size_t i = 0; i < data.offspring().individualCount(); ++i) {
+                    const auto row = data.offspring().row(i);
+                    std::vector<std::uint32_t> loci;
+                    std::vector<std::int32_t> first;
+                    std::vector<std::int32_t> second;
+                    for (std::size_t l = 0; l < data.locusCount(); ++l) {
+                        if (row[2 * l] == missingAllele) continue;
+                        loci.push_back(static_cast<std::uint32_t>(l));
+                        first.push_back(row[2 * l]);
+                        second.push_back(row[2 * l + 1]);
+                    }
+                    std::vector<std::size_t> passed;
+                    screenParents(screen, loci, first, second, maxMismatches, scratch, passed);
+                    ASSERT_EQ(
+                        countedParents(columns, loci, first, second, tolerance, maxMismatches),
+                        passed)
+                        << "offspring " << i << ", tolerance " << tolerance << ", at most "
+                        << maxMismatches << ", parents " << mothers + fathers;
                 }
-                std::vector<std::size_t> passed;
-                screenParents(screen, loci, first, second, maxMismatches, scratch, passed);
-                ASSERT_EQ(countedParents(columns, loci, first, second, tolerance, maxMismatches),
-                          passed)
-                    << "offspring " << i << ", tolerance " << tolerance << ", at most "
-                    << maxMismatches;
             }
         }
     }
@@ -74,25 +80,30 @@ TEST(MismatchScreen, PassesTheParentsThatCountingMismatchesPasses) {
 
 // Sizes far outside every parent's reach, and sizes on the very edges of it.
 TEST(MismatchScreen, EdgesOfTheReachOfAParentAllele) {
-    const GenotypeMatrix parents = makeGenotypeMatrix(1, {100, 104, 0, 0, 200, 200});
-    const MismatchScreen screen = makeMismatchScreen(parents, 2);
-    std::vector<std::uint64_t> scratch;
-    std::vector<std::size_t> passed;
-    const std::vector<std::uint32_t> locus{0};
-    const auto screened = [&](std::int32_t a, std::int32_t b) {
-        screenParents(screen, locus, std::vector<std::int32_t>{a}, std::vector<std::int32_t>{b}, 0,
-                      scratch, passed);
-        return passed;
-    };
-    // The untyped parent 1 never mismatches.
-    EXPECT_EQ((std::vector<std::size_t>{1}), screened(1, 1));
-    EXPECT_EQ((std::vector<std::size_t>{1}), screened(95, 97));
-    EXPECT_EQ((std::vector<std::size_t>{0, 1}), screened(98, 97));
-    EXPECT_EQ((std::vector<std::size_t>{0, 1}), screened(50, 106));
-    EXPECT_EQ((std::vector<std::size_t>{1}), screened(107, 197));
-    EXPECT_EQ((std::vector<std::size_t>{1, 2}), screened(107, 198));
-    EXPECT_EQ((std::vector<std::size_t>{0, 1, 2}), screened(102, 202));
-    EXPECT_EQ((std::vector<std::size_t>{1}), screened(203, 2'000'000'000));
+    // The third parent's sizes close to the others', and far beyond them, where
+    // the screen finds the sizes of a locus by search rather than in a table.
+    for (const std::int32_t third : {200, 20000}) {
+        const GenotypeMatrix parents = makeGenotypeMatrix(1, {100, 104, 0, 0, third, third});
+        const MismatchScreen screen = makeMismatchScreen(parents, 2);
+        std::vector<std::uint64_t> scratch;
+        std::vector<std::size_t> passed;
+        const std::vector<std::uint32_t> locus{0};
+        const auto screened = [&](std::int32_t a, std::int32_t b) {
+            screenParents(screen, locus, std::vector<std::int32_t>{a},
+                          std::vector<std::int32_t>{b}, 0, scratch, passed);
+            return passed;
+        };
+        const std::int32_t shift = third - 200;
+        // The untyped parent 1 never mismatches.
+        EXPECT_EQ((std::vector<std::size_t>{1}), screened(1, 1)) << third;
+        EXPECT_EQ((std::vector<std::size_t>{1}), screened(95, 97)) << third;
+        EXPECT_EQ((std::vector<std::size_t>{0, 1}), screened(98, 97)) << third;
+        EXPECT_EQ((std::vector<std::size_t>{0, 1}), screened(50, 106)) << third;
+        EXPECT_EQ((std::vector<std::size_t>{1}), screened(107, 197 + shift)) << third;
+        EXPECT_EQ((std::vector<std::size_t>{1, 2}), screened(107, 198 + shift)) << third;
+        EXPECT_EQ((std::vector<std::size_t>{0, 1, 2}), screened(102, 202 + shift)) << third;
+        EXPECT_EQ((std::vector<std::size_t>{1}), screened(203 + shift, 2'000'000'000)) << third;
+    }
 }
 
 }  // namespace
