@@ -15,7 +15,7 @@ namespace {
 // never read by the writers.
 Dataset namedDataset(std::size_t offspring) {
     std::vector<std::string> names;
-    for (std::size_t i = 0; i < offspring; ++i) names.push_back("o" + std::to_string(i));
+    for (std::size_t i = 0; i < offspring; ++i) names.push_back(std::string("o").append(std::to_string(i)));
     return makeDataset({"L1"}, makeGenotypeMatrix(1, {100, 102, 104, 106}), {"damA", "sireB"},
                        {Sex::Female, Sex::Male},
                        makeGenotypeMatrix(1, std::vector<std::int32_t>(2 * offspring, 100)),
@@ -90,7 +90,7 @@ TEST(PedigreeTables, ALongTableLosesAndRepeatsNoRow) {
     std::getline(pedigree, line);
     std::getline(pairs, line);
     for (std::size_t i = 0; i < offspring; ++i) {
-        const std::string name = "o" + std::to_string(i);
+        const std::string name = std::string("o").append(std::to_string(i));
         ASSERT_TRUE(std::getline(pedigree, line));
         ASSERT_EQ(name + "\tdamA\tsireB\tassigned\t10.500\tNA\t0\t0\t12\tNA\tNA\tNA\tNA\tNA", line);
         for (const char* rest : {"\t1\tdamA\tsireB\t10.500\t0.000\t0\t0\t12",
