@@ -9,20 +9,29 @@ namespace parentmatch {
 
 namespace {
 
+// The signals that end the run. One ignored when the program starts (under
+// nohup, or SIGINT for a background job) stays ignored, as without the watch.
 sigset_t watchedSignals() {
     sigset_t signals;
     sigemptyset(&signals);
-    sigaddset(&signals, SIGINT);
-    sigaddset(&signals, SIGTERM);
-    sigaddset(&signals, SIGHUP);
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        struct sigaction action {};
+        if (::sigaction(signal, nullptr, &action) == 0 && action.sa_handler == SIG_IGN) continue;
+        sigaddset(&signals, signal);
+    }
     return signals;
 }
 
 }  // namespace
 
-InterruptWatch::InterruptWatch(PendingFiles& pending) : pending_(pending) {
-    const sigset_t signals = watchedSignals();
-    if (const int error = pthread_sigmask(SIG_BLOCK, &signals, nullptr); error != 0) {
+InterruptWatch::InterruptWatch(PendingFiles& pending)
+    : pending_(pending), signals_(watchedSignals()) {
+    // Nothing to watch when all three are ignored.
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        if (sigismember(&signals_, signal) == 1) wake_ = signal;
+    }
+    if (wake_ == 0) return;
+    if (const int error = pthread_sigmask(SIG_BLOCK, &signals_, nullptr); error != 0) {
         throw std::system_error(error, std::generic_category());
     }
     pthread_attr_t attributes;
@@ -36,17 +45,17 @@ InterruptWatch::InterruptWatch(PendingFiles& pending) : pending_(pending) {
 }
 
 InterruptWatch::~InterruptWatch() {
+    if (wake_ == 0) return;
     stopping_ = true;
     // Wakes the thread with one of its own signals; it sees `stopping_` and ends.
-    pthread_kill(thread_, SIGTERM);
+    pthread_kill(thread_, wake_);
     pthread_join(thread_, nullptr);
 }
 
 void* InterruptWatch::watch(void* self) {
     auto& watch = *static_cast<InterruptWatch*>(self);
-    const sigset_t signals = watchedSignals();
     int signal = 0;
-    while (sigwait(&signals, &signal) != 0) {
+    while (sigwait(&watch.signals_, &signal) != 0) {
     }
     if (watch.stopping_) return nullptr;
     // The lock is never given back: no set may create or rename a file after this.

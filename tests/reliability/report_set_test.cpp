@@ -236,8 +236,9 @@ bool mountSmallDisk(const fs::path& at) {
            ::mount("parentmatch-test", at.c_str(), "tmpfs", 0, "size=256k,mode=0755") == 0;
 }
 
-ProgramResult startAndSignal(const testing::ProgramRun& request, int signal) {
-    testing::StartedProgram program(testing::parentmatchProgram(), request);
+ProgramResult startAndSignal(const testing::ProgramRun& request, int signal,
+                             std::vector<int> ignored = {}) {
+    testing::StartedProgram program(testing::parentmatchProgram(), request, 0, std::move(ignored));
     const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (!anyTemporary(request.workingDirectory) && std::chrono::steady_clock::now() < giveUp) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -373,6 +374,30 @@ INSTANTIATE_TEST_SUITE_P(Situations, ReportSet, ::testing::ValuesIn(cases),
 
 // The lock leaves nothing behind and is the directory's own: a run that
 // finds it held by anyone ends at once without reading.
+// Under nohup (the hang-up ignored from the start) a hang-up changes nothing:
+// the run ends as one that got none.
+TEST(IgnoredSignal, LeavesTheRunToFinish) {
+    const ScratchDirectory plain;
+    const ScratchDirectory hungUp;
+    for (const ScratchDirectory* d : {&plain, &hungUp}) {
+        writeFile(d->path() / "parents.PAR", largeParents());
+        writeFile(d->path() / "sons.PRO", largeSons());
+    }
+    testing::ProgramRun request;
+    request.input = "8\n";
+    request.workingDirectory = plain.path();
+    ASSERT_EQ(0, testing::runProgram(testing::parentmatchProgram(), request).status);
+    request.workingDirectory = hungUp.path();
+    const ProgramResult result = startAndSignal(request, SIGHUP, {SIGHUP});
+    EXPECT_EQ(0, result.status) << result.err;
+    EXPECT_EQ(0, result.signal);
+    EXPECT_EQ(prompt + "\nDONE\n", result.out);
+    EXPECT_EQ(plain.entries(), hungUp.entries());
+    for (const std::string& name : reportNames) {
+        EXPECT_TRUE(plain.read(name) == hungUp.read(name)) << name;
+    }
+}
+
 TEST(DirectoryLock, HeldByAnotherProcessStopsTheRunBeforeItReads) {
     const ScratchDirectory scratch;
     writeFile(scratch.path() / "parents.PAR", smallParents);

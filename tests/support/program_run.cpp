@@ -132,7 +132,7 @@ ProgramResult runProgram(const fs::path& program, const ProgramRun& run) {
 }
 
 StartedProgram::StartedProgram(const fs::path& program, const ProgramRun& run,
-                               unsigned long long addressSpaceLimit) {
+                               unsigned long long addressSpaceLimit, std::vector<int> ignored) {
     // A write to a pipe whose reader has gone must fail, not end the test.
     ::signal(SIGPIPE, SIG_IGN);
     int pipeEnds[2];
@@ -155,6 +155,7 @@ StartedProgram::StartedProgram(const fs::path& program, const ProgramRun& run,
         sigset_t none;
         sigemptyset(&none);
         ::sigprocmask(SIG_SETMASK, &none, nullptr);
+        for (const int signal : ignored) ::signal(signal, SIG_IGN);
         const int outFd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         const int errFd = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         if (outFd < 0 || errFd < 0 || ::dup2(pipeEnds[0], 0) < 0 || ::dup2(outFd, 1) < 0 ||

@@ -54,9 +54,10 @@ ProgramResult runProgram(const std::filesystem::path& program, const ProgramRun&
 class StartedProgram {
   public:
     // `run.input` is written to the pipe at once; `addressSpaceLimit` (bytes,
-    // 0 for none) is set in the child before the program starts.
+    // 0 for none) is set in the child before the program starts, and the
+    // `ignored` signals are ignored there, as under nohup.
     StartedProgram(const std::filesystem::path& program, const ProgramRun& run,
-                   unsigned long long addressSpaceLimit = 0);
+                   unsigned long long addressSpaceLimit = 0, std::vector<int> ignored = {});
     ~StartedProgram();
     StartedProgram(const StartedProgram&) = delete;
     StartedProgram& operator=(const StartedProgram&) = delete;
