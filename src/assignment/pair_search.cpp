@@ -273,6 +273,8 @@ AlleleEffect alleleEffect(const ScoreModel& model, const OffspringLocus& o, std:
                           bool nearFirst, bool nearSecond) {
     // Beyond the tolerance only a typing error explains an allele.
     AlleleEffect e{o.errorFirst, o.errorSecond, unexplainedDeviation, unexplainedDeviation};
+    // Also the effect of every allele at a locus no candidate is typed at, with no size to read.
+    if (!nearFirst && !nearSecond) return e;
     const std::int32_t size = model.frequencies[o.locus][x].first;
     if (nearFirst) {
         const std::int64_t distance = alleleDistance(size, o.first);

@@ -52,22 +52,44 @@ Dataset simulatedDataset(std::uint64_t seed) {
                        legacy.offspring(), legacy.offspringNames());
 }
 
+// The same with no parent typed at one locus (a column that is NA for every
+// parent), where there are no sizes to look up.
+Dataset withLocusNoParentTyped(const Dataset& data, std::size_t locus) {
+    std::vector<std::int32_t> alleles;
+    for (std::size_t p = 0; p < data.parents().individualCount(); ++p) {
+        const auto row = data.parents().row(p);
+        alleles.insert(alleles.end(), row.begin(), row.end());
+        alleles[alleles.size() - row.size() + 2 * locus] = missingAllele;
+        alleles[alleles.size() - row.size() + 2 * locus + 1] = missingAllele;
+    }
+    return makeDataset(data.locusNames(), makeGenotypeMatrix(data.locusCount(), alleles),
+                       data.parentNames(), data.parentSex(), data.offspring(),
+                       data.offspringNames());
+}
+
 TEST(PairSearch, FastPathFindsWhatTryingEveryPairFinds) {
-    const Dataset data = simulatedDataset(41);
-    for (const std::int32_t tolerance : {0, 2, 6}) {
-        for (const std::int32_t maxMismatches : {0, 3}) {
-            const PairSearch search =
-                makePairSearch(data, makeScoreModel(data.parents(), tolerance), {maxMismatches, 6});
-            SearchWorkspace workspace;
-            for (std::size_t i = 0; i < data.offspring().individualCount(); ++i) {
-                const auto row = data.offspring().row(i);
-                const OffspringScores fast = scoreOffspring(search, row, workspace);
-                const OffspringScores plain = scoreOffspringAllPairs(search, data.parents(), row);
-                ASSERT_EQ(plain.pairs, fast.pairs) << "offspring " << i << " at " << tolerance;
-                ASSERT_EQ(plain.dams, fast.dams) << "offspring " << i;
-                ASSERT_EQ(plain.sires, fast.sires) << "offspring " << i;
-                ASSERT_EQ(plain.pairAlone, fast.pairAlone) << "offspring " << i;
-                ASSERT_EQ(plain.lociTyped, fast.lociTyped) << "offspring " << i;
+    const Dataset simulated = simulatedDataset(41);
+    const std::pair<const char*, Dataset> cases[] = {
+        {"as simulated", simulated},
+        {"no parent typed at the fourth locus", withLocusNoParentTyped(simulated, 3)}};
+    for (const auto& [name, data] : cases) {
+        SCOPED_TRACE(name);
+        for (const std::int32_t tolerance : {0, 2, 6}) {
+            for (const std::int32_t maxMismatches : {0, 3}) {
+                const PairSearch search = makePairSearch(
+                    data, makeScoreModel(data.parents(), tolerance), {maxMismatches, 6});
+                SearchWorkspace workspace;
+                for (std::size_t i = 0; i < data.offspring().individualCount(); ++i) {
+                    const auto row = data.offspring().row(i);
+                    const OffspringScores fast = scoreOffspring(search, row, workspace);
+                    const OffspringScores plain =
+                        scoreOffspringAllPairs(search, data.parents(), row);
+                    ASSERT_EQ(plain.pairs, fast.pairs) << "offspring " << i << " at " << tolerance;
+                    ASSERT_EQ(plain.dams, fast.dams) << "offspring " << i;
+                    ASSERT_EQ(plain.sires, fast.sires) << "offspring " << i;
+                    ASSERT_EQ(plain.pairAlone, fast.pairAlone) << "offspring " << i;
+                    ASSERT_EQ(plain.lociTyped, fast.lociTyped) << "offspring " << i;
+                }
             }
         }
     }
@@ -92,12 +114,10 @@ std::string pedigreeText(const Dataset& data, unsigned threads,
 // by search: both give the same frequencies and allele numbers.
 TEST(PairSearch, CountsAndNumbersSizesCloseAndFarApartAlike) {
     for (const std::int32_t last : {108, 20108}) {
-        const GenotypeMatrix parents =
-            makeGenotypeMatrix(1, {100, 104, 104, 104, 0, 0, last, 100});
-        const Dataset data =
-            makeDataset({"L1"}, parents, {"a", "b", "c", "d"},
-                        {Sex::Female, Sex::Male, Sex::Unknown, Sex::Male},
-                        makeGenotypeMatrix(1, {100, 104}), {"o"});
+        const GenotypeMatrix parents = makeGenotypeMatrix(1, {100, 104, 104, 104, 0, 0, last, 100});
+        const Dataset data = makeDataset({"L1"}, parents, {"a", "b", "c", "d"},
+                                         {Sex::Female, Sex::Male, Sex::Unknown, Sex::Male},
+                                         makeGenotypeMatrix(1, {100, 104}), {"o"});
         const ScoreModel model = makeScoreModel(parents, 2);
         // Six alleles of three sizes, half a count added to each and to the unseen.
         const std::vector<std::pair<std::int32_t, double>> expected{
