@@ -1,9 +1,9 @@
 #include <cmath>
-#include <cstdio>
 #include <ostream>
 
 #include "reports/run_overview.hpp"
 #include "reports/svg_plot.hpp"
+#include "reports/text_writer.hpp"
 
 namespace parentmatch {
 
@@ -34,19 +34,13 @@ svg.plot .axis { stroke: #111; stroke-width: 1; }
   h2 { break-after: avoid; } svg.plot, table { break-inside: avoid; } }
 )";
 
-std::string fixed(double value, int decimals) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.*f", decimals, value);
-    return text;
-}
-
 std::string fixedOrNa(const std::optional<double>& value, int decimals) {
-    return value ? fixed(*value, decimals) : "NA";
+    return value ? fixedDecimals(*value, decimals) : "NA";
 }
 
 std::string share(std::size_t part, std::size_t whole) {
     if (whole == 0) return "NA";
-    return fixed(100.0 * static_cast<double>(part) / static_cast<double>(whole), 1) + " %";
+    return fixedDecimals(100.0 * static_cast<double>(part) / static_cast<double>(whole), 1) + " %";
 }
 
 void writeRow(std::ostream& out, std::string_view name, const std::string& value) {
@@ -66,18 +60,19 @@ void writeRunSection(std::ostream& out, const RunOverview& overview) {
              std::to_string(overview.design.dams) + " x " + std::to_string(overview.design.sires));
     writeRow(out, "Offspring", std::to_string(overview.offspring));
     writeRow(out, "Loci", std::to_string(overview.markers.size()));
-    writeRow(
-        out, "Combined exclusion, second parent / parent pair",
-        fixed(overview.combined.secondParent, 6) + " / " + fixed(overview.combined.parentPair, 6));
+    writeRow(out, "Combined exclusion, second parent / parent pair",
+             fixedDecimals(overview.combined.secondParent, 6) + " / " +
+                 fixedDecimals(overview.combined.parentPair, 6));
     writeRow(out, "Assignment power of the design (Vandeputte 2012)",
              fixedOrNa(overview.assignmentPower, 4));
     if (overview.decision) {
         const DecisionOverview& decision = *overview.decision;
-        writeRow(out, "Wanted error rate", fixed(decision.errorRate, 4));
+        writeRow(out, "Wanted error rate", fixedDecimals(decision.errorRate, 4));
         for (const auto& [name, value] : decision.thresholds) {
             const bool whole = std::isfinite(value) && value == std::floor(value);
-            writeRow(out, "Threshold: " + name,
-                     std::isfinite(value) ? fixed(value, whole ? 0 : 4) : "none (never met)");
+            writeRow(
+                out, "Threshold: " + name,
+                std::isfinite(value) ? fixedDecimals(value, whole ? 0 : 4) : "none (never met)");
         }
         writeRow(out, "Thresholds chosen", decision.thresholdsChosen);
         writeRow(out, "Estimated share of offspring with a parent not sampled",
@@ -97,7 +92,7 @@ void writeMarkerSection(std::ostream& out, const RunOverview& overview) {
     for (std::size_t i = 0; i < overview.markers.size(); ++i) {
         const MarkerStatistics& locus = overview.markers[i];
         const bool rated = i < overview.mismatchRates.size() && overview.mismatchRates[i];
-        const std::string rate = rated ? fixed(*overview.mismatchRates[i], 4) : "NA";
+        const std::string rate = rated ? fixedDecimals(*overview.mismatchRates[i], 4) : "NA";
         std::string note;
         if (i < highMismatch.size() && highMismatch[i]) note = "high mismatch rate";
         if (locus.typed > 0 && locus.nullAlleleFrequency > likelyNullAlleleFrequency) {
@@ -111,7 +106,7 @@ void writeMarkerSection(std::ostream& out, const RunOverview& overview) {
              {locus.observedHeterozygosity, locus.expectedHeterozygosity,
               locus.polymorphicInformationContent, locus.nullAlleleFrequency,
               locus.exclusionFirstParent, locus.exclusionSecondParent, locus.exclusionParentPair}) {
-            out << "<td class=\"number\">" << (locus.typed == 0 ? "NA" : fixed(value, 4))
+            out << "<td class=\"number\">" << (locus.typed == 0 ? "NA" : fixedDecimals(value, 4))
                 << "</td>";
         }
         out << "<td class=\"number\">" << rate << "</td><td>" << (note.empty() ? "" : "&#9650; ")
@@ -119,15 +114,15 @@ void writeMarkerSection(std::ostream& out, const RunOverview& overview) {
     }
     out << "<tr class=\"combined\"><td>combined</td><td></td><td></td><td></td><td></td><td></td>"
            "<td></td><td class=\"number\">"
-        << fixed(overview.combined.firstParent, 4) << "</td><td class=\"number\">"
-        << fixed(overview.combined.secondParent, 4) << "</td><td class=\"number\">"
-        << fixed(overview.combined.parentPair, 4) << "</td><td></td><td></td></tr>\n"
+        << fixedDecimals(overview.combined.firstParent, 4) << "</td><td class=\"number\">"
+        << fixedDecimals(overview.combined.secondParent, 4) << "</td><td class=\"number\">"
+        << fixedDecimals(overview.combined.parentPair, 4) << "</td><td></td><td></td></tr>\n"
         << "</tbody>\n</table>\n"
         << "<p class=\"note\">Statistics from the candidate parents typed at each locus. "
            "&#9650; marks a locus whose mismatch rate among assigned trios is above "
-        << fixed(suspiciousMismatchFactor, 0) << " times the median of the loci and above "
-        << fixed(suspiciousMismatchFloor, 2) << ", or whose null-allele estimate is above "
-        << fixed(likelyNullAlleleFrequency, 2)
+        << fixedDecimals(suspiciousMismatchFactor, 0) << " times the median of the loci and above "
+        << fixedDecimals(suspiciousMismatchFloor, 2) << ", or whose null-allele estimate is above "
+        << fixedDecimals(likelyNullAlleleFrequency, 2)
         << ": such a locus points at a null allele, stutter or a binning problem; check its "
            "allele sizes below, or leave it out.</p>\n";
 }

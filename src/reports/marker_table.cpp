@@ -1,20 +1,9 @@
-#include <cstdio>
 #include <parentmatch/parentmatch.hpp>
 #include <string>
 
+#include "reports/text_writer.hpp"
+
 namespace parentmatch {
-
-namespace {
-
-std::string fixed(double value) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.4f", value);
-    // A value that rounds to zero is written without a sign.
-    if (std::string_view(text) == "-0.0000") return "0.0000";
-    return text;
-}
-
-}  // namespace
 
 void writeMarkerTable(std::ostream& out, std::span<const MarkerStatistics> loci,
                       std::span<const std::optional<double>> mismatchRates) {
@@ -30,15 +19,16 @@ void writeMarkerTable(std::ostream& out, std::span<const MarkerStatistics> loci,
                                        locus.polymorphicInformationContent,
                                        locus.nullAlleleFrequency, locus.exclusionFirstParent,
                                        locus.exclusionSecondParent, locus.exclusionParentPair}) {
-                out << '\t' << fixed(value);
+                out << '\t' << fixedDecimals(value, 4);
             }
         }
         const bool rated = i < mismatchRates.size() && mismatchRates[i].has_value();
-        out << '\t' << (rated ? fixed(*mismatchRates[i]) : "NA") << '\n';
+        out << '\t' << (rated ? fixedDecimals(*mismatchRates[i], 4) : "NA") << '\n';
     }
     const CombinedExclusion combined = combinedExclusion(loci);
-    out << "combined\tNA\tNA\tNA\tNA\tNA\tNA\t" << fixed(combined.firstParent) << '\t'
-        << fixed(combined.secondParent) << '\t' << fixed(combined.parentPair) << "\tNA\n";
+    out << "combined\tNA\tNA\tNA\tNA\tNA\tNA\t" << fixedDecimals(combined.firstParent, 4) << '\t'
+        << fixedDecimals(combined.secondParent, 4) << '\t' << fixedDecimals(combined.parentPair, 4)
+        << "\tNA\n";
 }
 
 }  // namespace parentmatch

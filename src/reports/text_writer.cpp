@@ -1,6 +1,18 @@
 #include "reports/text_writer.hpp"
 
+#include <cstdio>
+
 namespace parentmatch {
+
+std::string fixedDecimals(double value, int decimals) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%.*f", decimals, value);
+    const std::string_view written = text;
+    if (written.starts_with('-') && written.find_first_not_of("0.", 1) == std::string_view::npos) {
+        return std::string(written.substr(1));
+    }
+    return std::string(written);
+}
 
 TextWriter::TextWriter(std::ostream& out)
     : out_(out),

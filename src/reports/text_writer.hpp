@@ -14,6 +14,9 @@ namespace parentmatch {
 inline constexpr std::string_view separatorLine =
     "-----------------------------------------------------------------";
 
+// `value` rounded to `decimals` places; one that rounds to zero has no sign.
+std::string fixedDecimals(double value, int decimals);
+
 // Collects report text in a large buffer and hands it to the stream in big
 // blocks; the bytes are those of writing piece by piece. The appends are
 // inline: the reports make hundreds of millions of them.
