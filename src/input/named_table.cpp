@@ -322,6 +322,13 @@ bool looksLikeAlleleColumn(std::string_view name) {
     return (separator == '_' || separator == '.') && (copy == '1' || copy == '2');
 }
 
+// A line break, tab or other control character, which would stand as written
+// in the tab-separated outputs.
+bool hasControlCharacter(std::string_view text) {
+    return std::any_of(text.begin(), text.end(),
+                       [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7f; });
+}
+
 Layout readHeader(const Record& header, NamedRole role, Problems& problems,
                   std::vector<std::string>& notes, const std::string& fileName) {
     Layout layout;
@@ -349,7 +356,11 @@ Layout readHeader(const Record& header, NamedRole role, Problems& problems,
         }
         if (c + 1 < cells.size()) {
             if (auto locus = pairedLocus(name, cells[c + 1].text)) {
-                if (const auto seen = locusColumn.find(*locus); seen != locusColumn.end()) {
+                if (hasControlCharacter(*locus)) {
+                    problems.add(header.line, c + 1, name,
+                                 "the locus name holds a line break, tab or other control "
+                                 "character; remove it");
+                } else if (const auto seen = locusColumn.find(*locus); seen != locusColumn.end()) {
                     problems.add(header.line, c + 1, name,
                                  "locus " + quoted(*locus) + " is also in columns " +
                                      std::to_string(seen->second + 1) + " and " +
@@ -565,9 +576,7 @@ NamedTable parseNamedGenotypes(std::string_view content, std::string fileName, N
                          shownValue(name) + ": the identifier is " + std::to_string(name.size()) +
                              " bytes long; shorten it to at most " + std::to_string(maxNameBytes) +
                              " bytes");
-        } else if (std::any_of(name.begin(), name.end(), [](char c) {
-                       return static_cast<unsigned char>(c) < 0x20 || c == 0x7f;
-                   })) {
+        } else if (hasControlCharacter(name)) {
             problems.add(record.line, 1, idColumn,
                          shownValue(name) +
                              ": the identifier holds a line break, tab or other control "

@@ -308,6 +308,11 @@ INSTANTIATE_TEST_SUITE_P(
                     "offspring.csv:4: column \"Name\": \"a\\x09b\": the identifier holds a line "
                     "break, tab or other control character; remove it",
                 2, 1},
+        BadCase{"ControlCharacterInLocusName", NamedRole::Offspring,
+                "id,\"L\tx_1\",\"L\tx_2\"\nA,1,2\n",
+                "offspring.csv:1: column \"L\\x09x_1\": the locus name holds a line break, tab "
+                "or other control character; remove it",
+                1, 2},
         BadCase{"UnclosedQuote", NamedRole::Offspring, "id,L_1,L_2\nA,1,2\n\"B,1,2\nC,1,2\n",
                 "offspring.csv:3: column 1: a quoted cell is never closed; end it with a double "
                 "quote (\")",
