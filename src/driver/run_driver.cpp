@@ -85,13 +85,16 @@ bool writeDataSetOutputs(OutputSet& outputs, const RunSettings& settings,
     const bool decide = wantsAssignment(settings) || settings.statistics.wantDecision();
     if (!decide && !settings.statistics.any()) return true;
     const AssignmentParameters wanted = assignmentParameters(settings, parameters);
-    std::optional<Dataset> dataset;
+    // The named data set as read, or one made from the legacy tables.
+    std::optional<Dataset> legacyData;
+    const Dataset* dataset = namedData ? &*namedData : nullptr;
     std::optional<Assignment> assignment;
     std::vector<SweepPoint> sweep;
     try {
-        dataset = namedData ? *namedData
-                            : datasetFromLegacyTables(input.tables.parents(), input.tables.sons(),
-                                                      parameters.motherIdLimit);
+        if (!dataset) {
+            dataset = &legacyData.emplace(datasetFromLegacyTables(
+                input.tables.parents(), input.tables.sons(), parameters.motherIdLimit));
+        }
         if (decide) assignment = assignParents(*dataset, wanted);
         if (const auto& radii = settings.statistics.sweep) {
             sweep = sweepDecisions(*dataset, wanted, radii->first, radii->last);
