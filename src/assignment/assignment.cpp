@@ -202,25 +202,25 @@ SimulatedOffspring simulateOffspring(const Dataset& data, const AlleleDraw& draw
     for (std::size_t l = 0; l < loci; ++l) {
         // A stream per locus keyed by what the locus holds, not by its place,
         // so the same data with its loci in another order decides the same.
-        Random random{offspringStream ^ keys[l]};
+        Random locusRandom{offspringStream ^ keys[l]};
         const auto fromParent = [&](std::size_t parent) {
-            if (parent == noParent || !parents.typed(parent, l)) return draw.draw(l, random);
+            if (parent == noParent || !parents.typed(parent, l)) return draw.draw(l, locusRandom);
             // The smaller or the larger allele, so the column order of a pair changes nothing.
             const auto [low, high] =
                 std::minmax({parents.allele(parent, l, 0), parents.allele(parent, l, 1)});
-            return (random.next() & 1) != 0 ? high : low;
+            return (locusRandom.next() & 1) != 0 ? high : low;
         };
         std::int32_t alleles[2] = {fromParent(child.dam), fromParent(child.sire)};
         if (!data.offspring().typed(pattern, l)) continue;
         for (std::int32_t& allele : alleles) {
-            if (random.uniform() < rates.typingError) allele = draw.draw(l, random);
+            if (locusRandom.uniform() < rates.typingError) allele = draw.draw(l, locusRandom);
             const std::int32_t step = rates.steps[l];
-            if (step > 0 && random.uniform() < rates.deviation) {
-                allele += (random.next() & 1) != 0 || allele <= step ? step : -step;
+            if (step > 0 && locusRandom.uniform() < rates.deviation) {
+                allele += (locusRandom.next() & 1) != 0 || allele <= step ? step : -step;
             }
         }
         if (alleles[0] == missingAllele || alleles[1] == missingAllele) continue;
-        const unsigned flip = static_cast<unsigned>(random.next() & 1);
+        const unsigned flip = static_cast<unsigned>(locusRandom.next() & 1);
         child.alleles[2 * l] = alleles[flip];
         child.alleles[2 * l + 1] = alleles[1 - flip];
     }

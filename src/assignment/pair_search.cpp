@@ -302,9 +302,6 @@ double singleHalf(const OffspringLocus& o, const AlleleEffect& e) {
                      o.inverseUnrelated;
 }
 
-// The offspring's typed loci, and per parent allele of each its effect and
-// its half of the rough ratio; returns how many. Only the few alleles within
-// the tolerance differ from the rest.
 // nearbyAlleles() from the table where it has the size.
 const NearbyAlleles& nearbyAllelesOf(const PairSearch& search, std::size_t locus,
                                      std::int32_t allele, NearbyAlleles& computed) {
@@ -317,6 +314,9 @@ const NearbyAlleles& nearbyAllelesOf(const PairSearch& search, std::size_t locus
     return computed;
 }
 
+// The offspring's typed loci, and per parent allele of each its effect and
+// its half of the rough ratio; returns how many. Only the few alleles within
+// the tolerance differ from the rest.
 std::size_t prepareOffspring(const PairSearch& search, std::span<const std::int32_t> row,
                              SearchWorkspace& w) {
     const ScoreModel& model = search.model;
@@ -380,8 +380,8 @@ std::size_t prepareOffspring(const PairSearch& search, std::span<const std::int3
             for (std::size_t x = close->begin; x < close->end; ++x) {
                 if (effectOf[x] != far) continue;
                 effectOf[x] = static_cast<std::uint32_t>(w.effects.size());
-                w.effects.push_back(alleleEffect(model, o, x, inside(closeToFirst, x),
-                                                 inside(closeToSecond, x)));
+                w.effects.push_back(
+                    alleleEffect(model, o, x, inside(closeToFirst, x), inside(closeToSecond, x)));
                 halves[x] = singleHalf(o, w.effects.back());
             }
         }
@@ -427,8 +427,8 @@ void findCandidates(const PairSearch& search, SearchWorkspace& w) {
 
 // A candidate at one offspring locus from its allele numbers there: as
 // transmission() gives it, and the bp difference of the closer allele.
-void describeLocus(const SearchWorkspace& w, const OffspringLocus& o,
-                   std::uint32_t a, std::uint32_t b, CandidateLocus& slot) {
+void describeLocus(const SearchWorkspace& w, const OffspringLocus& o, std::uint32_t a,
+                   std::uint32_t b, CandidateLocus& slot) {
     slot.typed = a != noAllele;
     if (!slot.typed) return;
     const std::uint32_t* effectOf = w.effectOf.data() + o.effects;
@@ -627,11 +627,7 @@ void scoreSingles(const PairSearch& search, SearchWorkspace& w) {
     }
 }
 
-// Of the candidates with `role`, the `limit` with the highest rough ratios
-// into `chosen` (numbers into w.candidates, ascending), and the second
-// highest ratio (0 when fewer). Not clear when one left out comes within
-// the slack of one chosen: then the rough ratios do not tell which are the
-// best.
+// What highestRough() found besides the chosen.
 struct RoughBest {
     bool clear = true;
     double second = 0;
@@ -639,8 +635,7 @@ struct RoughBest {
 
 // Per ratio how many of the n are higher, in straight loops.
 PARENTMATCH_VECTOR_CLONES
-void countHigher(const double* __restrict ratios, std::size_t n,
-                 std::int64_t* __restrict higher) {
+void countHigher(const double* __restrict ratios, std::size_t n, std::int64_t* __restrict higher) {
     for (std::size_t i = 0; i < n; ++i) {
         const double ratio = ratios[i];
         std::int64_t count = 0;
@@ -649,6 +644,11 @@ void countHigher(const double* __restrict ratios, std::size_t n,
     }
 }
 
+// Of the candidates with `role`, the `limit` with the highest rough ratios
+// into `chosen` (numbers into w.candidates, ascending), and the second
+// highest ratio (0 when fewer). Not clear when one left out comes within
+// the slack of one chosen: then the rough ratios do not tell which are the
+// best.
 RoughBest highestRough(const PairSearch& search, SearchWorkspace& w, std::uint8_t role,
                        std::size_t limit, std::vector<std::size_t>& chosen) {
     const std::size_t c = w.candidates.size();
@@ -667,8 +667,8 @@ RoughBest highestRough(const PairSearch& search, SearchWorkspace& w, std::uint8_
     chosen.clear();
     if (n <= limit) {
         chosen.assign(eligible.begin(), eligible.begin() + static_cast<std::ptrdiff_t>(n));
-        const auto higher = std::max_element(ratios.begin(), ratios.begin() +
-                                                                 static_cast<std::ptrdiff_t>(n));
+        const auto higher =
+            std::max_element(ratios.begin(), ratios.begin() + static_cast<std::ptrdiff_t>(n));
         if (n >= 2) {
             double second = 0;
             for (std::size_t i = 0; i < n; ++i) {
@@ -825,10 +825,8 @@ PairScore scorePair(const PairSearch& search, const SearchWorkspace& w, std::siz
     for (const OffspringLocus& o : w.loci) {
         CandidateLocus d;
         CandidateLocus s;
-        describeLocus(w, o, damAlleles[2 * o.locus], damAlleles[2 * o.locus + 1],
-                      d);
-        describeLocus(w, o, sireAlleles[2 * o.locus],
-                      sireAlleles[2 * o.locus + 1], s);
+        describeLocus(w, o, damAlleles[2 * o.locus], damAlleles[2 * o.locus + 1], d);
+        describeLocus(w, o, sireAlleles[2 * o.locus], sireAlleles[2 * o.locus + 1], s);
         if (!d.typed || !s.typed) continue;
         ++pair.lociCompared;
         const std::int32_t deviation =
@@ -900,7 +898,8 @@ ScoreModel makeScoreModel(const GenotypeMatrix& parents, std::int32_t tolerance)
                 }
             }
             for (std::size_t i = 0; i < table.size(); ++i) {
-                if (table[i] > 0) counts.emplace_back(lowest + static_cast<std::int32_t>(i), table[i]);
+                if (table[i] > 0)
+                    counts.emplace_back(lowest + static_cast<std::int32_t>(i), table[i]);
             }
         } else {
             std::map<std::int32_t, double> counted;

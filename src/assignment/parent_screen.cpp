@@ -34,8 +34,8 @@ ParentColumns makeParentColumns(const GenotypeMatrix& parents) {
 
 namespace {
 
-// Sizes are positive or 0, so a difference fits 32 bits; unsigned arithmetic
-// keeps the loop free of overflow and easy to vectorise.
+// Sizes are positive or 0 (missing), so a difference of two fits 32 bits
+// and the loop needs no overflow check, which keeps it easy to vectorise.
 PARENTMATCH_VECTOR_CLONES
 void countLocus(const std::int32_t* __restrict first, const std::int32_t* __restrict second,
                 std::int32_t* __restrict counts, std::size_t parents, std::int32_t a,
@@ -66,7 +66,7 @@ void countCompactLocus(const std::int16_t* __restrict first, const std::int16_t*
         };
         // Bitwise, so the loop stays free of branches.
         const int explained = near(a, x) | near(a, y) | near(b, x) | near(b, y);
-        counts[p] = static_cast<std::int16_t>(counts[p] + ((x != 0) & !explained));
+        counts[p] = static_cast<std::int16_t>(counts[p] + ((x != missingAllele) & !explained));
     }
 }
 
@@ -151,10 +151,11 @@ constexpr std::size_t blockWords = 4;
 // `failed`; the sets of typed offspring locus i begin at sets + firstSets[i]
 // and sets + secondSets[i].
 template <std::size_t levels, std::size_t block>
-inline __attribute__((always_inline)) void failedBlock(
-    const std::uint64_t* __restrict sets, const std::uint64_t* __restrict firstSets,
-    const std::uint64_t* __restrict secondSets, std::size_t loci, std::size_t at,
-    std::uint64_t* __restrict failed) {
+inline __attribute__((always_inline)) void failedBlock(const std::uint64_t* __restrict sets,
+                                                       const std::uint64_t* __restrict firstSets,
+                                                       const std::uint64_t* __restrict secondSets,
+                                                       std::size_t loci, std::size_t at,
+                                                       std::uint64_t* __restrict failed) {
     std::uint64_t reached[levels][block] = {};
     for (std::size_t i = 0; i < loci; ++i) {
         const std::uint64_t* first = sets + firstSets[i] + at;
@@ -244,7 +245,8 @@ LocusSizes locusSizes(const GenotypeMatrix& parents, std::size_t locus) {
     }
     for (std::size_t p = 0; p < count; ++p) {
         if (!parents.typed(p, locus)) continue;
-        for (unsigned copy = 0; copy < 2; ++copy) result.sizes.push_back(parents.allele(p, locus, copy));
+        for (unsigned copy = 0; copy < 2; ++copy)
+            result.sizes.push_back(parents.allele(p, locus, copy));
     }
     std::sort(result.sizes.begin(), result.sizes.end());
     result.sizes.erase(std::unique(result.sizes.begin(), result.sizes.end()), result.sizes.end());

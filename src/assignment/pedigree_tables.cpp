@@ -2,8 +2,8 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
-#include <parentmatch/parentmatch.hpp>
 #include <ostream>
+#include <parentmatch/parentmatch.hpp>
 #include <string>
 #include <string_view>
 
@@ -82,7 +82,8 @@ struct TableText {
 };
 
 std::string_view parentName(const Dataset& data, std::size_t parent) {
-    return parent == noParent ? std::string_view("NA") : std::string_view(data.parentNames()[parent]);
+    return parent == noParent ? std::string_view("NA")
+                              : std::string_view(data.parentNames()[parent]);
 }
 
 }  // namespace
