@@ -7,79 +7,28 @@
 #include <string>
 #include <string_view>
 
+#include "reports/run_overview.hpp"
+#include "reports/text_writer.hpp"
+
 namespace parentmatch {
 
 namespace {
 
-const char* statusName(AssignmentStatus status) {
-    switch (status) {
-        case AssignmentStatus::Assigned:
-            return "assigned";
-        case AssignmentStatus::Ambiguous:
-            return "ambiguous";
-        case AssignmentStatus::DamOnly:
-            return "dam-only";
-        case AssignmentStatus::SireOnly:
-            return "sire-only";
-        case AssignmentStatus::Unassigned:
-            return "unassigned";
+// Three decimals, the same on every platform; never "-0.000".
+void writeDecimal(TextWriter& out, double value) {
+    char digits[64];
+    // to_chars rounds as printf does, only much faster; printf spells the rest.
+    const std::to_chars_result end =
+        std::to_chars(digits, digits + sizeof digits, value, std::chars_format::fixed, 3);
+    std::string_view result;
+    if (std::isfinite(value) && end.ec == std::errc{}) {
+        result = std::string_view(digits, static_cast<std::size_t>(end.ptr - digits));
+    } else {
+        const int length = std::snprintf(digits, sizeof digits, "%.3f", value);
+        result = std::string_view(digits, static_cast<std::size_t>(std::max(length, 0)));
     }
-    return "unassigned";
+    out << (result == "-0.000" ? std::string_view("0.000") : result);
 }
-
-// The rows gathered in one buffer and handed over in large blocks: a stream
-// call per field costs more than formatting it.
-constexpr std::size_t flushAt = std::size_t{1} << 20;
-
-struct TableText {
-    std::ostream& out;
-    std::string text;
-
-    void flushIfFull() {
-        if (text.size() >= flushAt) flush();
-    }
-    void flush() {
-        out.write(text.data(), static_cast<std::streamsize>(text.size()));
-        text.clear();
-    }
-    TableText& operator<<(std::string_view field) {
-        text.append(field);
-        return *this;
-    }
-    TableText& operator<<(char c) {
-        text.push_back(c);
-        return *this;
-    }
-    template <typename Integer>
-    void integer(Integer value) {
-        char digits[24];
-        const std::to_chars_result end = std::to_chars(digits, digits + sizeof digits, value);
-        text.append(digits, end.ptr);
-    }
-    TableText& operator<<(std::int32_t value) {
-        integer(value);
-        return *this;
-    }
-    TableText& operator<<(std::size_t value) {
-        integer(value);
-        return *this;
-    }
-    // Three decimals, the same on every platform; never "-0.000".
-    void decimal(double value) {
-        char digits[64];
-        // to_chars rounds as printf does, only much faster; printf spells the rest.
-        const std::to_chars_result end =
-            std::to_chars(digits, digits + sizeof digits, value, std::chars_format::fixed, 3);
-        std::string_view result;
-        if (std::isfinite(value) && end.ec == std::errc{}) {
-            result = std::string_view(digits, static_cast<std::size_t>(end.ptr - digits));
-        } else {
-            const int length = std::snprintf(digits, sizeof digits, "%.3f", value);
-            result = std::string_view(digits, static_cast<std::size_t>(std::max(length, 0)));
-        }
-        text.append(result == "-0.000" ? std::string_view("0.000") : result);
-    }
-};
 
 std::string_view parentName(const Dataset& data, std::size_t parent) {
     return parent == noParent ? std::string_view("NA")
@@ -89,7 +38,7 @@ std::string_view parentName(const Dataset& data, std::size_t parent) {
 }  // namespace
 
 void writePedigreeTable(std::ostream& out, const Dataset& data, const Assignment& assignment) {
-    TableText t{out, {}};
+    TextWriter t(out);
     t << "offspring\tdam\tsire\tstatus\tscore\tdelta\tmismatches\tdeviation\tloci_compared"
          "\tsecond_dam\tsecond_sire\tsecond_score\tsecond_mismatches\tsecond_deviation\n";
     for (std::size_t i = 0; i < assignment.offspring.size(); ++i) {
@@ -105,12 +54,13 @@ void writePedigreeTable(std::ostream& out, const Dataset& data, const Assignment
             sire = a.best->sire;
         }
         t << std::string_view(data.offspringNames()[i]) << '\t' << parentName(data, dam) << '\t'
-          << parentName(data, sire) << '\t' << statusName(a.status) << '\t';
+          << parentName(data, sire) << '\t' << statusWords[static_cast<std::size_t>(a.status)]
+          << '\t';
         if (a.best) {
-            t.decimal(a.best->score);
+            writeDecimal(t, a.best->score);
             t << '\t';
             if (a.delta) {
-                t.decimal(*a.delta);
+                writeDecimal(t, *a.delta);
             } else {
                 t << "NA";
             }
@@ -122,32 +72,30 @@ void writePedigreeTable(std::ostream& out, const Dataset& data, const Assignment
         if (a.second) {
             t << parentName(data, a.second->dam) << '\t' << parentName(data, a.second->sire)
               << '\t';
-            t.decimal(a.second->score);
+            writeDecimal(t, a.second->score);
             t << '\t' << a.second->mismatches << '\t' << a.second->deviation << '\n';
         } else {
             t << "NA\tNA\tNA\tNA\tNA\n";
         }
-        t.flushIfFull();
     }
     t.flush();
 }
 
 void writePairsTable(std::ostream& out, const Dataset& data, const Assignment& assignment) {
-    TableText t{out, {}};
+    TextWriter t(out);
     t << "offspring\trank\tdam\tsire\tscore\tbehind_best\tmismatches\tdeviation\tloci_compared\n";
     for (std::size_t i = 0; i < assignment.offspring.size(); ++i) {
         const auto& pairs = assignment.offspring[i].rankedPairs;
         const std::string_view name = data.offspringNames()[i];
         for (std::size_t rank = 0; rank < pairs.size(); ++rank) {
             const PairScore& p = pairs[rank];
-            t << name << '\t' << rank + 1 << '\t' << parentName(data, p.dam) << '\t'
-              << parentName(data, p.sire) << '\t';
-            t.decimal(p.score);
+            t << name << '\t' << static_cast<std::int32_t>(rank + 1) << '\t'
+              << parentName(data, p.dam) << '\t' << parentName(data, p.sire) << '\t';
+            writeDecimal(t, p.score);
             t << '\t';
-            t.decimal(pairs[0].score - p.score);
+            writeDecimal(t, pairs[0].score - p.score);
             t << '\t' << p.mismatches << '\t' << p.deviation << '\t' << p.lociCompared << '\n';
         }
-        t.flushIfFull();
     }
     t.flush();
 }
