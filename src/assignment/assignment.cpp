@@ -1,19 +1,16 @@
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <cstdint>
-#include <exception>
 #include <functional>
 #include <limits>
 #include <parentmatch/parentmatch.hpp>
 #include <sstream>
-#include <system_error>
-#include <thread>
 #include <vector>
 
 #include "assignment/decision.hpp"
 #include "assignment/pair_search.hpp"
 #include "base/available_cores.hpp"
+#include "base/parallel.hpp"
 
 namespace parentmatch {
 
@@ -46,12 +43,6 @@ struct Random {
     std::size_t below(std::size_t n) { return static_cast<std::size_t>(uniform() * n) % n; }
 };
 
-unsigned threadCount(unsigned wanted, std::size_t work) {
-    unsigned threads = wanted != 0 ? wanted : availableCores();
-    return static_cast<unsigned>(
-        std::min<std::size_t>(threads, std::max<std::size_t>(1, work / 16)));
-}
-
 // Calls score(index, workspace) for every index in [0, count), each result
 // stored by the callee at its index, so the thread count changes nothing;
 // `scored`, when set, after each chunk. The first exception stops the other
@@ -59,36 +50,15 @@ unsigned threadCount(unsigned wanted, std::size_t work) {
 template <typename Score>
 void forEachOffspring(std::size_t count, unsigned wantedThreads, Score score,
                       const std::function<void(std::size_t)>& scored) {
-    const unsigned threads = threadCount(wantedThreads, count);
     constexpr std::size_t chunk = 16;
-    std::atomic<std::size_t> next{0};
-    std::atomic<bool> failed{false};
-    std::exception_ptr failure;
-    const auto work = [&] {
-        try {
-            SearchWorkspace workspace;
-            while (!failed) {
-                const std::size_t begin = next.fetch_add(chunk);
-                if (begin >= count) return;
-                const std::size_t end = std::min(count, begin + chunk);
-                for (std::size_t i = begin; i < end; ++i) score(i, workspace);
-                if (scored) scored(end - begin);
-            }
-        } catch (...) {
-            if (!failed.exchange(true)) failure = std::current_exception();
-        }
-    };
-    std::vector<std::thread> pool;
-    for (unsigned t = 1; t < threads; ++t) {
-        try {
-            pool.emplace_back(work);
-        } catch (const std::system_error&) {
-            break;  // The threads started so far, and this one, share the work.
-        }
-    }
-    work();
-    for (std::thread& thread : pool) thread.join();
-    if (failure) std::rethrow_exception(failure);
+    inParallelWithScratch((count + chunk - 1) / chunk,
+                          wantedThreads != 0 ? wantedThreads : availableCores(),
+                          [] { return SearchWorkspace{}; },
+                          [&](std::size_t c, SearchWorkspace& workspace) {
+                              const std::size_t end = std::min(count, (c + 1) * chunk);
+                              for (std::size_t i = c * chunk; i < end; ++i) score(i, workspace);
+                              if (scored) scored(end - c * chunk);
+                          });
 }
 
 enum class Origin : std::uint8_t { Both, DamOnly, SireOnly, Neither };
