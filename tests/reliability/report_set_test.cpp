@@ -291,6 +291,8 @@ TEST_P(ReportSet, LeavesOneWholeSetAndNoTemporary) {
             result = startAndSignal(request, c.signal);
             break;
         case Run::MemoryLimited: {
+            // Four threads whatever the cores: on one the run fits the limit.
+            request.arguments = {"--threads", "4"};
             testing::StartedProgram program(testing::parentmatchProgram(), request,
                                             std::uint64_t{36} << 20);
             result = program.wait();
