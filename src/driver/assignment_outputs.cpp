@@ -29,17 +29,6 @@ std::string threshold(double value) {
 }  // namespace
 
 std::optional<std::string> assignmentFileClash(const RunSettings& settings) {
-    // Where a path leads, the existing part resolved; the path itself when that fails.
-    const auto resolved = [](const std::string& path) {
-        std::error_code error;
-        const std::filesystem::path absolute = std::filesystem::absolute(path, error);
-        if (error) return std::filesystem::path(path);
-        std::filesystem::path result = std::filesystem::weakly_canonical(absolute, error);
-        return error ? absolute : result;
-    };
-    const auto same = [&](const std::string& a, const std::string& b) {
-        return resolved(a) == resolved(b);
-    };
     const std::pair<const std::optional<std::string>*, const char*> files[] = {
         {&settings.pedigreeFile, "--pedigree"}, {&settings.pairsFile, "--pairs"}};
     std::vector<std::string> takenFiles = {"parents.PAR", "sons.PRO", "Parent.out", "Fam.out",
@@ -51,14 +40,14 @@ std::optional<std::string> assignmentFileClash(const RunSettings& settings) {
     for (const auto& [path, option] : files) {
         if (!*path) continue;
         for (const std::string& taken : takenFiles) {
-            if (same(**path, taken)) {
+            if (sameFile(**path, taken)) {
                 return std::string(option) + " " + **path + " is " + taken +
                        ", which the run reads or writes; name another file";
             }
         }
     }
     if (settings.pedigreeFile && settings.pairsFile &&
-        same(*settings.pedigreeFile, *settings.pairsFile)) {
+        sameFile(*settings.pedigreeFile, *settings.pairsFile)) {
         return "--pedigree and --pairs name the same file; name two files";
     }
     return std::nullopt;

@@ -25,6 +25,18 @@ void PendingFiles::removeAll() const noexcept {
     for (const std::string& path : paths_) ::unlink(path.c_str());
 }
 
+bool sameFile(const std::string& a, const std::string& b) {
+    // Where a path leads, the existing part resolved; the path itself when that fails.
+    const auto resolved = [](const std::string& path) {
+        std::error_code error;
+        const std::filesystem::path absolute = std::filesystem::absolute(path, error);
+        if (error) return std::filesystem::path(path);
+        std::filesystem::path result = std::filesystem::weakly_canonical(absolute, error);
+        return error ? absolute : result;
+    };
+    return resolved(a) == resolved(b);
+}
+
 namespace {
 
 // A stream buffer that writes to a file descriptor and keeps the first error.

@@ -13,6 +13,10 @@ namespace parentmatch {
 // that whoever cuts the run short (the signal watcher) can remove them. Every
 // change happens under `mutex`; a set holds it while it renames, so a run is
 // never cut short halfway through putting its set in place.
+// Whether two names lead to the same file from the current directory, links
+// followed as far as the files exist.
+bool sameFile(const std::string& a, const std::string& b);
+
 class PendingFiles {
   public:
     std::mutex& mutex() { return mutex_; }

@@ -1,9 +1,7 @@
 #include "driver/statistics_outputs.hpp"
 
-#include <filesystem>
 #include <initializer_list>
 #include <string_view>
-#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -11,24 +9,11 @@ namespace parentmatch {
 
 namespace {
 
-namespace fs = std::filesystem;
-
 // Joined piece by piece: GCC 12 warns falsely on a literal + std::string.
 std::string joined(std::initializer_list<std::string_view> pieces) {
     std::string text;
     for (const std::string_view piece : pieces) text.append(piece);
     return text;
-}
-
-// Both names resolved from the current directory, links followed as far as
-// the files exist.
-bool sameFile(const std::string& a, const std::string& b) {
-    std::error_code error;
-    const fs::path first = fs::weakly_canonical(fs::absolute(a, error), error);
-    if (error) return a == b;
-    const fs::path second = fs::weakly_canonical(fs::absolute(b, error), error);
-    if (error) return a == b;
-    return first == second;
 }
 
 }  // namespace
@@ -44,7 +29,7 @@ std::optional<std::string> statisticsOutputsProblem(const StatisticsOutputs& out
     if (outputs.sweep && !outputs.wantDecision()) {
         return std::string("--sweep needs --summary or --report to show it");
     }
-    const char* const reserved[] = {"Parent.out", "Fam.out", "Famgenotypes.out", "ErrLog.txt"};
+    const char* const reserved[] = {"Parent.out", "Fam.out", "Famgenotypes.out"};
     for (std::size_t i = 0; i < std::size(named); ++i) {
         const auto& [file, option] = named[i];
         if (!*file) continue;
