@@ -29,6 +29,13 @@ void PrintTo(const PairScore& p, std::ostream* out) {
 
 namespace {
 
+// The simulated tables read as the program reads them.
+Dataset legacyDataset(const bench::SimulatedData& simulated) {
+    return datasetFromLegacyTables(parseGenotypeTable(simulated.parents, "parents.PAR", -99, "#"),
+                                   parseGenotypeTable(simulated.sons, "sons.PRO", -99, "#"),
+                                   RunParameters{}.motherIdLimit);
+}
+
 // A simulated hatchery with errors, missing loci and unsampled parents; every
 // fifth parent of unknown sex, so that both ways of a pair are tried.
 Dataset simulatedDataset(std::uint64_t seed) {
@@ -42,10 +49,7 @@ Dataset simulatedDataset(std::uint64_t seed) {
     settings.unsampledFathers = 0.2;
     settings.missingRate = 0.05;
     settings.errorRate = 0.02;
-    const bench::SimulatedData simulated = bench::simulate(settings);
-    const GenotypeTable parents = parseGenotypeTable(simulated.parents, "parents.PAR", -99, "#");
-    const GenotypeTable sons = parseGenotypeTable(simulated.sons, "sons.PRO", -99, "#");
-    const Dataset legacy = datasetFromLegacyTables(parents, sons, RunParameters{}.motherIdLimit);
+    const Dataset legacy = legacyDataset(bench::simulate(settings));
     std::vector<Sex> sex = legacy.parentSex();
     for (std::size_t p = 0; p < sex.size(); p += 5) sex[p] = Sex::Unknown;
     return makeDataset(legacy.locusNames(), legacy.parents(), legacy.parentNames(), sex,
@@ -180,9 +184,7 @@ TEST(Assignment, KeepsTheSafestPairsWhenTheErrorRateIsOutOfReach) {
     settings.unsampledMothers = 0.5;
     settings.unsampledFathers = 0.5;
     const bench::SimulatedData simulated = bench::simulate(settings);
-    const Dataset data = datasetFromLegacyTables(
-        parseGenotypeTable(simulated.parents, "parents.PAR", -99, "#"),
-        parseGenotypeTable(simulated.sons, "sons.PRO", -99, "#"), RunParameters{}.motherIdLimit);
+    const Dataset data = legacyDataset(simulated);
     AssignmentParameters parameters;
     parameters.tolerance = 2;
     parameters.errorRate = 0.002;
@@ -202,9 +204,7 @@ TEST(Assignment, FindsMostTruePairsOfASimulatedHatchery) {
     settings.loci = 10;
     settings.errorRate = 0.01;
     const bench::SimulatedData simulated = bench::simulate(settings);
-    const Dataset data = datasetFromLegacyTables(
-        parseGenotypeTable(simulated.parents, "parents.PAR", -99, "#"),
-        parseGenotypeTable(simulated.sons, "sons.PRO", -99, "#"), RunParameters{}.motherIdLimit);
+    const Dataset data = legacyDataset(simulated);
     AssignmentParameters parameters;
     parameters.tolerance = 2;
     const Assignment assignment = assignParents(data, parameters);
@@ -242,9 +242,7 @@ TEST(Assignment, AssignsNoPairLessThanTenTimesAsLikelyAsTheSecond) {
     settings.loci = 10;
     settings.errorRate = 0.02;
     const bench::SimulatedData simulated = bench::simulate(settings);
-    const Dataset data = datasetFromLegacyTables(
-        parseGenotypeTable(simulated.parents, "parents.PAR", -99, "#"),
-        parseGenotypeTable(simulated.sons, "sons.PRO", -99, "#"), RunParameters{}.motherIdLimit);
+    const Dataset data = legacyDataset(simulated);
     const Assignment assignment = assignParents(data, AssignmentParameters{});
     std::size_t nearTies = 0;
     for (const OffspringAssignment& a : assignment.offspring) {
