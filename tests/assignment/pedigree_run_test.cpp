@@ -10,6 +10,7 @@
 namespace parentmatch {
 namespace {
 
+using testing::copyLegacyTables;
 using testing::ProgramRun;
 using testing::readFile;
 using testing::ScratchDirectory;
@@ -17,21 +18,15 @@ using testing::ScratchDirectory;
 const std::filesystem::path shrimp =
     std::filesystem::path(PARENTMATCH_EXAMPLES) / "penaeus_monodon";
 
-void copyShrimp(const ScratchDirectory& dir) {
-    for (const char* name : {"parents.PAR", "sons.PRO"}) {
-        dir.write(name, readFile(shrimp / name));
-    }
-}
-
 TEST(PedigreeRun, ShrimpPedigreeMatchesTheGoldenFileAndLeavesTheReportsAlone) {
     ScratchDirectory plain;
-    copyShrimp(plain);
+    copyLegacyTables(plain, shrimp);
     const auto plainRun =
         testing::runProgram(testing::parentmatchProgram(), {plain.path(), {"-r", "2"}, ""});
     ASSERT_EQ(0, plainRun.status) << plainRun.err;
 
     ScratchDirectory dir;
-    copyShrimp(dir);
+    copyLegacyTables(dir, shrimp);
     const auto run = testing::runProgram(
         testing::parentmatchProgram(),
         {dir.path(), {"-r", "2", "--pedigree", "ped.tsv", "--pairs", "pairs.tsv"}, ""});
@@ -56,7 +51,7 @@ TEST(PedigreeRun, EveryShrimpSonGetsHisKnownParentsAtEveryRadius) {
     const std::string truth = readFile(shrimp / "truth.tsv");
     for (const char* radius : {"0", "1", "2", "4", "6", "8"}) {
         ScratchDirectory dir;
-        copyShrimp(dir);
+        copyLegacyTables(dir, shrimp);
         const auto run =
             testing::runProgram(testing::parentmatchProgram(),
                                 {dir.path(), {"-r", radius, "--pedigree", "ped.tsv"}, ""});
@@ -84,7 +79,7 @@ TEST(PedigreeRun, EveryShrimpSonGetsHisKnownParentsAtEveryRadius) {
 
 TEST(PedigreeRun, AFileThatCannotBeWrittenKeepsEveryOutputOut) {
     ScratchDirectory dir;
-    copyShrimp(dir);
+    copyLegacyTables(dir, shrimp);
     const auto run =
         testing::runProgram(testing::parentmatchProgram(),
                             {dir.path(), {"-r", "2", "--pedigree", "missing/ped.tsv"}, ""});
@@ -106,7 +101,7 @@ TEST(PedigreeRun, RefusesToWriteOverATableOrAReport) {
     };
     for (const auto& clash : clashes) {
         ScratchDirectory dir;
-        copyShrimp(dir);
+        copyLegacyTables(dir, shrimp);
         const auto run = testing::runProgram(
             testing::parentmatchProgram(),
             {dir.path(), {"-r", "2", clash[0], clash[1], clash[2], clash[3]}, ""});

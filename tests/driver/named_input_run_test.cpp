@@ -10,6 +10,7 @@ namespace parentmatch {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::copyLegacyTables;
 using testing::parentmatchProgram;
 using testing::ProgramResult;
 using testing::ProgramRun;
@@ -29,18 +30,13 @@ ProgramResult run(const ScratchDirectory& directory, const std::vector<std::stri
     return runProgram(parentmatchProgram(), request);
 }
 
-void copyLegacyTables(const ScratchDirectory& directory, const std::string& example) {
-    directory.write("parents.PAR", readFile(examples / example / "parents.PAR"));
-    directory.write("sons.PRO", readFile(examples / example / "sons.PRO"));
-}
-
 TEST(ConvertToNamed, WritesTheShippedNamedExamples) {
     for (const auto& [example, loci] :
          {std::pair<std::string, std::string>{"penaeus_monodon", shrimpLoci}, {"simulated", ""}}) {
         ScratchDirectory directory;
         fs::create_directory(directory.path() / "data");
         ScratchDirectory legacy;
-        copyLegacyTables(legacy, example);
+        copyLegacyTables(legacy, examples / example);
         fs::copy(legacy.path(), directory.path() / "data");
         std::vector<std::string> arguments = {"-C", "data", "--convert-to-named", "."};
         if (!loci.empty()) arguments.push_back("--locus-names=" + loci);
@@ -63,7 +59,7 @@ TEST(ConvertToNamed, WritesTheShippedNamedExamples) {
 
 TEST(ConvertToNamed, NeverReplacesANamedFile) {
     ScratchDirectory directory;
-    copyLegacyTables(directory, "penaeus_monodon");
+    copyLegacyTables(directory, examples / "penaeus_monodon");
     directory.write("offspring.csv", "mine\n");
     const ProgramResult result = run(directory, {"--convert-to-named", "."});
     EXPECT_EQ(1, result.status);

@@ -15,6 +15,7 @@ namespace parentmatch {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::copyLegacyTables;
 using testing::parentmatchProgram;
 using testing::ProgramResult;
 using testing::ProgramRun;
@@ -41,11 +42,6 @@ ProgramResult run(const ScratchDirectory& directory, const std::string& input = 
     return runProgram(parentmatchProgram(), request);
 }
 
-void copyTables(const ScratchDirectory& directory, const fs::path& from) {
-    directory.write("parents.PAR", readFile(from / "parents.PAR"));
-    directory.write("sons.PRO", readFile(from / "sons.PRO"));
-}
-
 std::vector<std::string> withTables(std::vector<std::string> names) {
     names.push_back("parents.PAR");
     names.push_back("sons.PRO");
@@ -55,7 +51,7 @@ std::vector<std::string> withTables(std::vector<std::string> names) {
 
 TEST(ProgramTest, SmallDataSetGivesTheCheckedReports) {
     ScratchDirectory directory;
-    copyTables(directory, smallData);
+    copyLegacyTables(directory, smallData);
     const ProgramResult result = run(directory);
     EXPECT_EQ(prompt + done, result.out);
     EXPECT_EQ("", result.err);
@@ -106,7 +102,7 @@ std::vector<std::vector<int>> familiesOf(const std::string& table) {
 
 TEST(ProgramTest, ShrimpExampleFindsTheKnownParents) {
     ScratchDirectory directory;
-    copyTables(directory, shrimpData);
+    copyLegacyTables(directory, shrimpData);
     const ProgramResult result = run(directory);
     EXPECT_EQ(prompt + done, result.out);
     EXPECT_EQ(0, result.status);
@@ -218,7 +214,7 @@ TEST(ProgramTest, RadiusIsReadLeniently) {
                  {"-99999999999\n", "-2147483648"}};
     for (const auto& c : cases) {
         ScratchDirectory directory;
-        copyTables(directory, smallData);
+        copyLegacyTables(directory, smallData);
         const ProgramResult result = run(directory, c.input);
         EXPECT_EQ(prompt + done, result.out) << c.input;
         EXPECT_EQ(0, result.status) << c.input;
@@ -233,7 +229,7 @@ TEST(ProgramTest, RadiusIsReadLeniently) {
 
 TEST(ProgramTest, NegativeRadiusFindsNobody) {
     ScratchDirectory directory;
-    copyTables(directory, smallData);
+    copyLegacyTables(directory, smallData);
     const ProgramResult result = run(directory, "-3\n");
     EXPECT_EQ(prompt + done, result.out);
     EXPECT_EQ(0, result.status);
@@ -248,7 +244,7 @@ TEST(ProgramTest, NegativeRadiusFindsNobody) {
 TEST(ProgramTest, AReportThatCannotBeWrittenKeepsTheWholeOldSet) {
     for (const char* blocked : reportNames) {
         ScratchDirectory directory;
-        copyTables(directory, smallData);
+        copyLegacyTables(directory, smallData);
         for (const char* name : reportNames) {
             if (std::string(name) != blocked) directory.write(name, "old\n");
         }
@@ -269,7 +265,7 @@ TEST(ProgramTest, AReportThatCannotBeWrittenKeepsTheWholeOldSet) {
 
 TEST(ProgramTest, EveryFailedReportIsNamedInOrder) {
     ScratchDirectory directory;
-    copyTables(directory, smallData);
+    copyLegacyTables(directory, smallData);
     for (const char* name : {"Famgenotypes.out", "Parent.out"}) {
         fs::create_directory(directory.path() / name);
     }
@@ -326,7 +322,7 @@ TEST(ProgramTest, LenientReadingIsWarnedAboutOnStandardErrorOnly) {
 
 TEST(ProgramTest, StandardOutputThatCannotBeWrittenIsAFailure) {
     ScratchDirectory directory;
-    copyTables(directory, smallData);
+    copyLegacyTables(directory, smallData);
     const ScratchDirectory capture;
     const std::string command = "cd '" + directory.path().string() + "' && echo 2 | '" +
                                 parentmatchProgram().string() + "' > /dev/full 2> '" +
@@ -342,7 +338,7 @@ TEST(ProgramTest, StandardOutputThatCannotBeWrittenIsAFailure) {
 
 TEST(ProgramTest, LongerOldReportsAreReplacedWhole) {
     ScratchDirectory directory;
-    copyTables(directory, smallData);
+    copyLegacyTables(directory, smallData);
     for (const char* name : reportNames) directory.write(name, std::string(100000, 'x') + "\n");
     const ProgramResult result = run(directory);
     EXPECT_EQ(prompt + done, result.out);
@@ -361,7 +357,7 @@ class UnprivilegedProgramTest : public ::testing::Test {
             GTEST_SKIP() << "needs setpriv to run the program as another user";
         }
         fs::permissions(directory_.path(), fs::perms::all);
-        copyTables(directory_, smallData);
+        copyLegacyTables(directory_, smallData);
     }
 
     void makeReadOnly(const std::string& name) {

@@ -27,12 +27,6 @@ ProgramResult runWith(const ScratchDirectory& directory, Args arguments) {
     return runProgram(parentmatchProgram(), request);
 }
 
-void copyExample(const ScratchDirectory& directory) {
-    for (const char* name : {"parents.PAR", "sons.PRO"}) {
-        directory.write(name, readFile(exampleTables / name));
-    }
-}
-
 std::vector<std::string> withTablesAndReports(std::vector<std::string> names) {
     for (const char* name :
          {"parents.PAR", "sons.PRO", "Parent.out", "Fam.out", "Famgenotypes.out"}) {
@@ -48,7 +42,7 @@ std::size_t lineCount(const std::string& text) {
 
 TEST(StatisticsOptions, WriteTheirFilesBesideUnchangedReports) {
     const ScratchDirectory directory;
-    copyExample(directory);
+    copyLegacyTables(directory, exampleTables);
     const ProgramResult result =
         runWith(directory, {"-r", "2", "--markers", "markers.tsv", "--summary=summary.json",
                             "--report", "report.html"});
@@ -70,7 +64,7 @@ TEST(StatisticsOptions, WriteTheirFilesBesideUnchangedReports) {
 
 TEST(StatisticsOptions, MarkersAloneAfterThePrompt) {
     const ScratchDirectory directory;
-    copyExample(directory);
+    copyLegacyTables(directory, exampleTables);
     const ProgramResult result = runWith(directory, {"--markers", "m.tsv"});
     EXPECT_EQ(0, result.status);
     EXPECT_EQ("Input the radius value (0, 2, 4, 6,8 ...): " + done, result.out);
@@ -81,7 +75,7 @@ TEST(StatisticsOptions, MarkersAloneAfterThePrompt) {
 // asked for; the marker table then has mismatch rates.
 TEST(StatisticsOptions, SummaryAndReportShowTheDecisionAndTheSweep) {
     const ScratchDirectory directory;
-    copyExample(directory);
+    copyLegacyTables(directory, exampleTables);
     const ProgramResult result =
         runWith(directory, {"-r", "2", "--markers", "m.tsv", "--summary", "s.json", "--report",
                             "r.html", "--sweep", "1..3"});
@@ -115,7 +109,7 @@ class StatisticsNames : public ::testing::TestWithParam<RejectedNames> {};
 TEST_P(StatisticsNames, AreRejectedBeforeTheRun) {
     const RejectedNames& c = GetParam();
     const ScratchDirectory directory;
-    copyExample(directory);
+    copyLegacyTables(directory, exampleTables);
     const ProgramResult result = runWith(directory, c.arguments);
     EXPECT_EQ(1, result.status);
     EXPECT_EQ("", result.out);
@@ -162,7 +156,7 @@ TEST(StatisticsOptions, NamedInputFilesAreInputsToo) {
 // is replaced and no temporary is left.
 TEST(StatisticsOptions, AFileThatCannotBeWrittenLeavesNoneOfTheSet) {
     const ScratchDirectory directory;
-    copyExample(directory);
+    copyLegacyTables(directory, exampleTables);
     const ProgramResult result = runWith(
         directory, {"-r", "2", "--markers", "markers.tsv", "--report", "missing/report.html"});
     EXPECT_EQ(1, result.status);

@@ -53,6 +53,11 @@ void writeBytes(const fs::path& path, const std::string& content) {
 
 }  // namespace
 
+void copyLegacyTables(const ScratchDirectory& directory, const std::filesystem::path& from) {
+    for (const char* name : {"parents.PAR", "sons.PRO"})
+        directory.write(name, readFile(from / name));
+}
+
 std::string readFile(const fs::path& path) {
     std::ifstream file(path, std::ios::binary);
     if (!file) throw std::runtime_error("cannot read " + path.string());

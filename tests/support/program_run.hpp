@@ -81,4 +81,7 @@ std::filesystem::path parentmatchProgram();
 
 std::string readFile(const std::filesystem::path& path);
 
+// Copies parents.PAR and sons.PRO from the directory `from` into `directory`.
+void copyLegacyTables(const ScratchDirectory& directory, const std::filesystem::path& from);
+
 }  // namespace parentmatch::testing
