@@ -185,7 +185,7 @@ int convertToNamed(const NamedSettings& named, Console console, PendingFiles& pe
         std::ostringstream offspringText;
         writeNamedParents(parentsText, data);
         writeNamedOffspring(offspringText, data);
-        // What is written must read back as the same data.
+        // What is written must read back as named input, or nothing is written.
         datasetFromNamedTables(
             parseNamedGenotypes(parentsText.str(), parentsPath.string(), NamedRole::Parents, {}),
             parseNamedGenotypes(offspringText.str(), offspringPath.string(), NamedRole::Offspring,
