@@ -159,22 +159,28 @@ struct BlockText {
     TextWriter genotypes{genotypeStream, std::size_t{1} << 14};
 };
 
-// The most bytes one family can take in the two files: a block's text is
-// bounded by its candidate pairs before it is formatted.
+// At least the most bytes one family can take in the two files: a block's
+// text is bounded by its candidate pairs before it is formatted. From the
+// longest label and the widest allele, as every parent has as many.
 std::size_t familyBytesBound(const AnalysisInput& input) {
     std::size_t label = 0;
-    std::size_t entry = 0;
-    for (std::size_t p = 0; p < input.tables.parents().rowCount(); ++p) {
-        std::size_t alleles = 0;
+    for (const std::string& parent : input.parentLabels) label = std::max(label, parent.size());
+    std::int32_t low = 0;
+    std::int32_t high = 0;
+    const std::size_t parents = input.tables.parents().rowCount();
+    for (std::size_t p = 0; p < parents; ++p) {
         for (const std::int32_t allele : input.tables.parentAlleles(p)) {
-            char digits[16];
-            alleles += static_cast<std::size_t>(
-                           std::to_chars(digits, digits + sizeof digits, allele).ptr - digits) +
-                       1;
+            low = std::min(low, allele);
+            high = std::max(high, allele);
         }
-        label = std::max(label, input.parentLabels[p].size());
-        entry = std::max(entry, input.parentLabels[p].size() + alleles);
     }
+    char digits[16];
+    const auto width = [&digits](std::int32_t value) {
+        return static_cast<std::size_t>(std::to_chars(digits, digits + sizeof digits, value).ptr -
+                                        digits);
+    };
+    const std::size_t alleles = parents == 0 ? 0 : input.tables.parentAlleles(0).size();
+    const std::size_t entry = label + alleles * (std::max(width(low), width(high)) + 1);
     // "Mother <label>\t\t<alleles>\n", the father's the same and "\n";
     // "*\t\t<mother>\t\t<father>\n".
     return 2 * (entry + 10) + 1 + 2 * label + 6;
