@@ -64,7 +64,12 @@ class DescriptorBuffer : public std::streambuf {
         if (!drain() || !writeAll(data, static_cast<std::size_t>(size))) return 0;
         return size;
     }
-    int sync() override { return drain() ? 0 : -1; }
+    // A flushed stream is often a finished report: its write-back starts now.
+    int sync() override {
+        if (!drain()) return -1;
+        startWriteBack(0);
+        return 0;
+    }
 
   private:
     bool drain() {
@@ -89,15 +94,15 @@ class DescriptorBuffer : public std::streambuf {
             size -= static_cast<std::size_t>(written);
             written_ += static_cast<std::uint64_t>(written);
         }
-        startWriteBack();
+        startWriteBack(writeBackStep);
         return true;
     }
-    // Hands what was written to the disk as it comes, so that the sync at the
-    // end finds little left to do.
-    void startWriteBack() {
+    // Hands what was written to the disk as it comes, once at least `step`
+    // bytes wait, so that the sync at the end finds little left to do.
+    static constexpr std::uint64_t writeBackStep = std::uint64_t{1} << 20;
+    void startWriteBack([[maybe_unused]] std::uint64_t step) {
 #ifdef SYNC_FILE_RANGE_WRITE
-        constexpr std::uint64_t step = std::uint64_t{8} << 20;
-        if (written_ - handedOver_ < step) return;
+        if (fd_ < 0 || written_ == handedOver_ || written_ - handedOver_ < step) return;
         ::sync_file_range(fd_, static_cast<off_t>(handedOver_),
                           static_cast<off_t>(written_ - handedOver_), SYNC_FILE_RANGE_WRITE);
         handedOver_ = written_;

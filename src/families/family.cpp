@@ -1,8 +1,11 @@
 #include "families/family.hpp"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <parentmatch/parentmatch.hpp>
+#include <utility>
 #include <vector>
 
 #include "matching/genotype.hpp"
@@ -167,9 +170,27 @@ std::vector<std::int32_t> parentSpreads(const CheckedTables& tables) {
 std::vector<Family> familiesOf(const AnalysisInput& input, const SonRecord& son,
                                const std::vector<std::int32_t>& spreads,
                                const RunParameters& parameters) {
+    return familiesOf(input, son, spreads, parameters, 0, std::numeric_limits<std::size_t>::max());
+}
+
+std::vector<Family> familiesOf(const AnalysisInput& input, const SonRecord& son,
+                               const std::vector<std::int32_t>& spreads,
+                               const RunParameters& parameters, std::size_t firstMother,
+                               std::size_t endMother) {
     std::vector<Family> families;
     if (candidatePairs(son) == 0) return families;
-    const SonCandidates candidates = sonCandidates(input, son, spreads, parameters);
+    std::vector<std::uint32_t> mothers =
+        rankCandidates(son.mothersIncluded, son.mothersSemiIncluded, spreads);
+    endMother = std::min(endMother, mothers.size());
+    if (firstMother >= endMother) return families;
+    mothers.erase(mothers.begin() + static_cast<std::ptrdiff_t>(endMother), mothers.end());
+    mothers.erase(mothers.begin(), mothers.begin() + static_cast<std::ptrdiff_t>(firstMother));
+    const SonCandidates candidates =
+        withFits({std::move(mothers),
+                  rankCandidates(son.fathersIncluded, son.fathersSemiIncluded, spreads),
+                  {},
+                  {}},
+                 input, son, parameters);
     forEachCompatiblePair(candidates, input.tables.locusCount(), [&](std::size_t m, std::size_t f) {
         families.push_back({son.son, candidates.mothers[m], candidates.fathers[f]});
     });

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <parentmatch/parentmatch.hpp>
 #include <vector>
@@ -20,6 +21,13 @@ std::vector<std::uint32_t> rankCandidates(const std::vector<Candidate>& included
 std::vector<Family> familiesOf(const AnalysisInput& input, const SonRecord& son,
                                const std::vector<std::int32_t>& spreads,
                                const RunParameters& parameters);
+
+// The same for his ranked mothers firstMother .. endMother-1 alone (endMother
+// past the last is the last), so a son with very many can be written in parts.
+std::vector<Family> familiesOf(const AnalysisInput& input, const SonRecord& son,
+                               const std::vector<std::int32_t>& spreads,
+                               const RunParameters& parameters, std::size_t firstMother,
+                               std::size_t endMother);
 
 // Whether the son has a family at all; stops at the first.
 bool hasFamily(const AnalysisInput& input, const SonRecord& son, const RunParameters& parameters);

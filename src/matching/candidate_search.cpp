@@ -43,12 +43,12 @@ std::vector<std::uint32_t> parentsTriedAs(const AnalysisInput& input, Sex role) 
 }
 
 Candidates candidatesTriedAs(const AnalysisInput& input, Sex role, bool usePanel,
-                             const RunParameters& parameters) {
+                             const RunParameters& parameters, unsigned threads) {
     Candidates candidates{parentsTriedAs(input, role), {}};
     if (!usePanel) return candidates;
     candidates.panel = makeParentPanel(input.tables, candidates.rows, parameters.missingValueCode);
     if (slicedScreenPays(candidates.panel, parameters.radius)) {
-        candidates.panel.sliced = makeSlicedScreen(candidates.panel, parameters.radius);
+        candidates.panel.sliced = makeSlicedScreen(candidates.panel, parameters.radius, threads);
     }
     return candidates;
 }
@@ -120,9 +120,10 @@ std::vector<SonRecord> findCandidateParents(const AnalysisInput& input,
     // noticeable share of a run on many threads.
     std::array<Candidates, 2> panels;
     const unsigned threads = parameters.threads == 0 ? availableCores() : parameters.threads;
+    // Each gets half the threads for its screen.
     inParallel(2, threads, [&](std::size_t i) {
-        panels[i] =
-            candidatesTriedAs(input, i == 0 ? Sex::Female : Sex::Male, usePanel, parameters);
+        panels[i] = candidatesTriedAs(input, i == 0 ? Sex::Female : Sex::Male, usePanel, parameters,
+                                      std::max(1u, threads / 2));
     });
     const Candidates& mothers = panels[0];
     const Candidates& fathers = panels[1];

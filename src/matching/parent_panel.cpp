@@ -7,6 +7,7 @@
 #include <numeric>
 #include <utility>
 
+#include "base/parallel.hpp"
 #include "base/vector_clones.hpp"
 
 namespace parentmatch {
@@ -450,7 +451,7 @@ bool slicedScreenPays(const ParentPanel& panel, std::int32_t radius) {
     return tableBytes <= 4 * panelBytes + (std::size_t{16} << 20);
 }
 
-SlicedScreen makeSlicedScreen(const ParentPanel& panel, std::int32_t radius) {
+SlicedScreen makeSlicedScreen(const ParentPanel& panel, std::int32_t radius, unsigned threads) {
     const std::vector<std::vector<std::int32_t>> values = slicedValues(panel, radius);
     SlicedScreen screen;
     screen.radius = radius;
@@ -486,7 +487,8 @@ SlicedScreen makeSlicedScreen(const ParentPanel& panel, std::int32_t radius) {
     const auto word = [&](std::uint32_t row, std::size_t parent, std::size_t t) -> SliceWord& {
         return screen.bits[(row * screen.words + parent / sliceParents) * planes + t];
     };
-    for (std::size_t j = 0; j < panel.loci; ++j) {
+    // Each locus has rows of its own.
+    inParallel(panel.loci, threads, [&](std::size_t j) {
         const std::uint32_t first = screen.firstRow[j];
         const std::uint32_t end = first + 1 + static_cast<std::uint32_t>(values[j].size());
         for (std::size_t p = 0; p < panel.parents; ++p) {
@@ -514,7 +516,7 @@ SlicedScreen makeSlicedScreen(const ParentPanel& panel, std::int32_t radius) {
                 }
             }
         }
-    }
+    });
     screen.padding.assign(screen.words, SliceWord{});
     for (std::size_t p = panel.parents; p < screen.words * sliceParents; ++p) {
         setBit(screen.padding[p / sliceParents], p);

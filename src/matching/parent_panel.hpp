@@ -105,9 +105,10 @@ inline constexpr double slicedClosenessMinimum = 0.5;
 // Whether the bit-sliced screen is worth building for this panel and radius.
 bool slicedScreenPays(const ParentPanel& panel, std::int32_t radius);
 
-// The bit-sliced screen of the panel for `radius`, 0 to slicedRadiusLimit.
-// Stored in panel.sliced, findPanelMatches uses it at that radius.
-SlicedScreen makeSlicedScreen(const ParentPanel& panel, std::int32_t radius);
+// The bit-sliced screen of the panel for `radius`, 0 to slicedRadiusLimit,
+// its loci filled on up to `threads` threads. Stored in panel.sliced,
+// findPanelMatches uses it at that radius.
+SlicedScreen makeSlicedScreen(const ParentPanel& panel, std::int32_t radius, unsigned threads = 1);
 
 // A son's loci without a missing allele, in the panel's order: every other
 // locus adds nothing to any distance.

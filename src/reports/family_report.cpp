@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <charconv>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <parentmatch/parentmatch.hpp>
@@ -105,16 +106,25 @@ class SonFamilyWriter {
 
     void write(TextWriter& table, TextWriter& genotypes, std::span<const Family> families) {
         if (families.empty()) return;
-        const CheckedTables& tables = input_.tables;
-        const std::uint32_t son = families.front().son;
+        openSon(table, genotypes, families.front().son);
+        writeFamilies(table, genotypes, families);
+    }
+
+    // The son's lines before his first family.
+    void openSon(TextWriter& table, TextWriter& genotypes, std::uint32_t son) {
         const std::string& label = input_.sonLabels[son];
         if (son > 0) table << '\n';
         genotypes << "\nOFFSPRING ";
         genotypes.leftAligned(label, 4);
         genotypes << '\t';
-        writeAlleles(genotypes, tables.sonAlleles(son));
+        writeAlleles(genotypes, input_.tables.sonAlleles(son));
         genotypes << '\n' << offspringRule_ << '\n';
         table << label;
+    }
+
+    // Families of the son opened last.
+    void writeFamilies(TextWriter& table, TextWriter& genotypes, std::span<const Family> families) {
+        const CheckedTables& tables = input_.tables;
         for (const Family& family : families) {
             if (tables.sons().rowHasMissingValue(family.son) ||
                 tables.parents().rowHasMissingValue(family.mother) ||
@@ -144,30 +154,80 @@ struct BlockText {
     BlockBuffer genotypeBuffer;
     std::ostream tableStream{&tableBuffer};
     std::ostream genotypeStream{&genotypeBuffer};
-    TextWriter table{tableStream};
-    TextWriter genotypes{genotypeStream};
+    // Small: the block's text is collected in the buffers above.
+    TextWriter table{tableStream, std::size_t{1} << 14};
+    TextWriter genotypes{genotypeStream, std::size_t{1} << 14};
 };
 
-// Blocks of consecutive sons, each of at most 64 sons and, unless it is one
-// son, at most 2^16 candidate pairs: what one thread formats at a time.
-std::vector<std::size_t> sonBlockStarts(const std::vector<SonRecord>& sons) {
+// At least the most bytes one family can take in the two files: a block's
+// text is bounded by its candidate pairs before it is formatted. From the
+// longest label and the widest allele, as every parent has as many.
+std::size_t familyBytesBound(const AnalysisInput& input) {
+    std::size_t label = 0;
+    for (const std::string& parent : input.parentLabels) label = std::max(label, parent.size());
+    std::int32_t low = 0;
+    std::int32_t high = 0;
+    const std::size_t parents = input.tables.parents().rowCount();
+    for (std::size_t p = 0; p < parents; ++p) {
+        for (const std::int32_t allele : input.tables.parentAlleles(p)) {
+            low = std::min(low, allele);
+            high = std::max(high, allele);
+        }
+    }
+    char digits[16];
+    const auto width = [&digits](std::int32_t value) {
+        return static_cast<std::size_t>(std::to_chars(digits, digits + sizeof digits, value).ptr -
+                                        digits);
+    };
+    const std::size_t alleles = parents == 0 ? 0 : input.tables.parentAlleles(0).size();
+    const std::size_t entry = label + alleles * (std::max(width(low), width(high)) + 1);
+    // "Mother <label>\t\t<alleles>\n", the father's the same and "\n";
+    // "*\t\t<mother>\t\t<father>\n".
+    return 2 * (entry + 10) + 1 + 2 * label + 6;
+}
+
+// What one thread formats at a time: consecutive whole sons, or the families
+// of one son's ranked mothers firstMother .. endMother-1 when his would not
+// fit in one block.
+struct SonBlock {
+    static constexpr std::size_t wholeSon = ~std::size_t{0};
+    std::size_t firstSon = 0;
+    std::size_t endSon = 0;
+    std::size_t firstMother = 0;
+    std::size_t endMother = wholeSon;
+};
+
+// Blocks of at most 64 sons and at most a megabyte of text, so that the slots
+// of many threads hold a few tens of MB however many families a son has.
+std::vector<SonBlock> sonBlocks(const std::vector<SonRecord>& sons, std::size_t familyBytes) {
     constexpr std::size_t sonsPerBlock = 64;
-    constexpr std::size_t pairsPerBlock = std::size_t{1} << 16;
-    std::vector<std::size_t> starts;
+    constexpr std::size_t bytesPerBlock = std::size_t{1} << 20;
+    const std::size_t pairsPerBlock = std::max<std::size_t>(1, bytesPerBlock / familyBytes);
+    std::vector<SonBlock> blocks;
     std::size_t pairs = 0;
     for (std::size_t s = 0; s < sons.size(); ++s) {
-        const std::size_t sonPairs =
-            (sons[s].mothersIncluded.size() + sons[s].mothersSemiIncluded.size()) *
-            (sons[s].fathersIncluded.size() + sons[s].fathersSemiIncluded.size());
-        if (starts.empty() || s - starts.back() == sonsPerBlock ||
-            pairs + sonPairs > pairsPerBlock) {
-            starts.push_back(s);
+        const std::size_t mothers =
+            sons[s].mothersIncluded.size() + sons[s].mothersSemiIncluded.size();
+        const std::size_t fathers =
+            sons[s].fathersIncluded.size() + sons[s].fathersSemiIncluded.size();
+        if (mothers * fathers > pairsPerBlock) {
+            const std::size_t mothersPerBlock = std::max<std::size_t>(1, pairsPerBlock / fathers);
+            for (std::size_t m = 0; m < mothers; m += mothersPerBlock) {
+                blocks.push_back({s, s + 1, m, std::min(m + mothersPerBlock, mothers)});
+            }
+            continue;
+        }
+        const bool startsBlock = blocks.empty() || blocks.back().endMother != SonBlock::wholeSon ||
+                                 s - blocks.back().firstSon == sonsPerBlock ||
+                                 pairs + mothers * fathers > pairsPerBlock;
+        if (startsBlock) {
+            blocks.push_back({s, s + 1});
             pairs = 0;
         }
-        pairs += sonPairs;
+        blocks.back().endSon = s + 1;
+        pairs += mothers * fathers;
     }
-    starts.push_back(sons.size());
-    return starts;
+    return blocks;
 }
 
 }  // namespace
@@ -196,14 +256,16 @@ void writeFamilyReportFromSearch(std::ostream& familyStream, std::ostream& genot
     requireConsistent(input);
     const unsigned threads = parameters.threads == 0 ? availableCores() : parameters.threads;
     const std::vector<std::int32_t> spreads = parentSpreads(input.tables);
-    const std::vector<std::size_t> starts = sonBlockStarts(sons);
-    const std::size_t blocks = starts.size() - 1;
+    const std::vector<SonBlock> blockList = sonBlocks(sons, familyBytesBound(input));
+    const std::size_t blocks = blockList.size();
 
     // The header counts the sons with a family: a first pass that stops at
     // each son's first family and marks the sons the second pass can skip.
     std::vector<char> withFamily(sons.size(), 0);
     inParallel(blocks, threads, [&](std::size_t b) {
-        for (std::size_t s = starts[b]; s < starts[b + 1]; ++s) {
+        const SonBlock& block = blockList[b];
+        if (block.firstMother != 0) return;
+        for (std::size_t s = block.firstSon; s < block.endSon; ++s) {
             withFamily[s] = hasFamily(input, sons[s], parameters) ? 1 : 0;
         }
     });
@@ -222,10 +284,14 @@ void writeFamilyReportFromSearch(std::ostream& familyStream, std::ostream& genot
     formatInOrder(
         blocks, threads, texts,
         [&](BlockText& text, std::size_t b) {
-            for (std::size_t s = starts[b]; s < starts[b + 1]; ++s) {
+            const SonBlock& block = blockList[b];
+            for (std::size_t s = block.firstSon; s < block.endSon; ++s) {
                 if (withFamily[s] == 0) continue;
-                text.writer.write(text.table, text.genotypes,
-                                  familiesOf(input, sons[s], spreads, parameters));
+                if (block.firstMother == 0)
+                    text.writer.openSon(text.table, text.genotypes, sons[s].son);
+                text.writer.writeFamilies(text.table, text.genotypes,
+                                          familiesOf(input, sons[s], spreads, parameters,
+                                                     block.firstMother, block.endMother));
             }
             text.table.flush();
             text.genotypes.flush();

@@ -36,8 +36,12 @@ void formatInOrder(std::size_t blocks, unsigned threads,
         }
         return;
     }
+    // The writer waits on `formatted` for its next block; a worker waits on
+    // its slot's `freed` for the block before it in that slot to be written,
+    // so each change wakes the one thread it concerns.
     std::mutex mutex;
-    std::condition_variable changed;
+    std::condition_variable formatted;
+    std::vector<std::condition_variable> freed(slotCount);
     std::vector<std::size_t> ready(slotCount, none);  // the block each slot holds
     std::size_t next = 0;
     std::size_t written = 0;
@@ -47,7 +51,8 @@ void formatInOrder(std::size_t blocks, unsigned threads,
         const std::lock_guard<std::mutex> lock(mutex);
         if (!failed) failure = std::move(error);
         failed = true;
-        changed.notify_all();
+        formatted.notify_all();
+        for (std::condition_variable& slot : freed) slot.notify_all();
     };
     const auto work = [&] {
         for (;;) {
@@ -56,7 +61,7 @@ void formatInOrder(std::size_t blocks, unsigned threads,
                 std::unique_lock<std::mutex> lock(mutex);
                 b = next++;
                 if (b >= blocks || failed) return;
-                changed.wait(lock, [&] { return failed || b < written + slotCount; });
+                freed[b % slotCount].wait(lock, [&] { return failed || b < written + slotCount; });
                 if (failed) return;
             }
             try {
@@ -67,7 +72,7 @@ void formatInOrder(std::size_t blocks, unsigned threads,
             }
             const std::lock_guard<std::mutex> lock(mutex);
             ready[b % slotCount] = b;
-            changed.notify_all();
+            formatted.notify_one();
         }
     };
     std::vector<std::thread> pool;
@@ -89,7 +94,7 @@ void formatInOrder(std::size_t blocks, unsigned threads,
     for (std::size_t b = 0; b < blocks; ++b) {
         {
             std::unique_lock<std::mutex> lock(mutex);
-            changed.wait(lock, [&] { return failed || ready[b % slotCount] == b; });
+            formatted.wait(lock, [&] { return failed || ready[b % slotCount] == b; });
             if (failed) break;
         }
         try {
@@ -101,7 +106,7 @@ void formatInOrder(std::size_t blocks, unsigned threads,
         const std::lock_guard<std::mutex> lock(mutex);
         ready[b % slotCount] = none;
         written = b + 1;
-        changed.notify_all();
+        freed[b % slotCount].notify_one();
     }
     for (std::thread& thread : pool) thread.join();
     if (failure) std::rethrow_exception(failure);

@@ -14,8 +14,9 @@ std::string fixedDecimals(double value, int decimals) {
     return std::string(written);
 }
 
-TextWriter::TextWriter(std::ostream& out)
+TextWriter::TextWriter(std::ostream& out, std::size_t capacity)
     : out_(out),
+      capacity_(capacity),
       buffer_(new char[capacity]),
       next_(buffer_.get()),
       end_(buffer_.get() + capacity) {}

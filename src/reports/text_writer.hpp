@@ -22,7 +22,8 @@ std::string fixedDecimals(double value, int decimals);
 // inline: the reports make hundreds of millions of them.
 class TextWriter {
   public:
-    explicit TextWriter(std::ostream& out);
+    // `capacity` bytes are collected before they are handed over.
+    explicit TextWriter(std::ostream& out, std::size_t capacity = std::size_t{1} << 20);
     ~TextWriter();
     TextWriter(const TextWriter&) = delete;
     TextWriter& operator=(const TextWriter&) = delete;
@@ -32,7 +33,7 @@ class TextWriter {
         if (text.empty()) return *this;
         if (text.size() > static_cast<std::size_t>(end_ - next_)) {
             flush();
-            if (text.size() > capacity) {
+            if (text.size() > capacity_) {
                 writeThrough(text);
                 return *this;
             }
@@ -58,12 +59,12 @@ class TextWriter {
     void flush();
 
   private:
-    static constexpr std::size_t capacity = std::size_t{1} << 20;
     static constexpr std::ptrdiff_t maxDigits = 11;  // "-2147483648"
 
     void writeThrough(std::string_view text);
 
     std::ostream& out_;
+    std::size_t capacity_;
     std::unique_ptr<char[]> buffer_;
     char* next_;
     char* end_;

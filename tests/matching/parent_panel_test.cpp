@@ -133,6 +133,15 @@ TEST_P(PanelScreens, ReportExactlyTheParentsWithinTheRadius) {
     for (std::int32_t radius = 0; radius <= slicedRadiusLimit; ++radius) {
         ParentPanel sliced = blocks;
         sliced.sliced = makeSlicedScreen(blocks, radius);
+        // Built on threads, locus by locus: the same words.
+        const SlicedScreen threaded = makeSlicedScreen(blocks, radius, 3);
+        ASSERT_EQ(sliced.sliced.bits.size(), threaded.bits.size());
+        for (std::size_t w = 0; w < threaded.bits.size(); ++w) {
+            for (std::size_t lane = 0; lane < 4; ++lane) {
+                ASSERT_EQ(sliced.sliced.bits[w].lane[lane], threaded.bits[w].lane[lane])
+                    << "radius " << radius << ", word " << w;
+            }
+        }
         for (std::size_t s = 0; s < tables.sons().rowCount(); ++s) {
             SCOPED_TRACE("radius " + std::to_string(radius) + ", son " + std::to_string(s));
             const std::vector<std::size_t> expected = plainMatches(tables, s, radius);

@@ -137,5 +137,35 @@ TEST(FamilyReportTest, RuleLengthFollowsTheLociAndRadiusTheParameters) {
               written.genotypes.find("OFFSPRING 2   \t-100000 -100000 1 1 1 1 \n"));
 }
 
+// 200 mothers and 200 fathers that all fit sons 1 and 3 (40,000 families each,
+// megabytes of text, so each is written in several blocks); parent 5 of each
+// sex lacks an allele and so makes son 2's one family.
+TEST(FamilyReportTest, SonsWithMoreFamiliesThanABlockHoldAreWrittenAsWholeSons) {
+    std::string parents;
+    for (int sex = 0; sex < 2; ++sex) {
+        for (int p = 0; p < 200; ++p) {
+            parents += p == 5 ? "-99 " : std::to_string(100 + p % 7) + " ";
+            parents += std::to_string(101 + p % 5) + " 300 302 " +
+                       std::to_string((sex == 0 ? 1000 : 2000) + p) + "\n";
+        }
+    }
+    const AnalysisInput input =
+        inputOf(parents, "100 104 300 302\n900 900 300 302\n106 102 301 303\n");
+    for (const unsigned threads : {1u, 3u, 8u}) {
+        RunParameters parameters;
+        parameters.radius = 8;
+        parameters.threads = threads;
+        const std::vector<SonRecord> sons = findCandidateParents(input, parameters);
+        const std::vector<Family> families = assembleFamilies(input, sons, parameters);
+        ASSERT_EQ(80001u, families.size());
+        const Written listed = report(input, families, 8);
+        std::ostringstream table;
+        std::ostringstream genotypes;
+        writeFamilyReportFromSearch(table, genotypes, input, sons, parameters);
+        EXPECT_EQ(listed.table, table.str()) << threads << " threads";
+        EXPECT_EQ(listed.genotypes, genotypes.str()) << threads << " threads";
+    }
+}
+
 }  // namespace
 }  // namespace parentmatch
