@@ -21,6 +21,9 @@ constexpr double pseudoCount = 0.5;
 constexpr std::int32_t unexplainedDeviation = std::int32_t{1} << 29;
 // Beyond this many bp a sizing deviation weighs nothing.
 constexpr std::int32_t longestWeighedDeviation = 64;
+// An untyped parent's allele number, in either index.
+template <typename Number>
+constexpr Number untypedNumber = std::numeric_limits<Number>::max();
 
 double alleleFrequency(const ScoreModel& model, std::size_t locus, std::int32_t allele) {
     const auto& alleles = model.frequencies[locus];
@@ -325,9 +328,13 @@ std::size_t prepareOffspring(const PairSearch& search, std::span<const std::int3
     w.lociTyped.clear();
     w.first.clear();
     w.second.clear();
-    // Sized once for the most any offspring needs, so that it never moves.
-    if (w.spareEffects.size() < search.spareEffects) w.spareEffects.resize(search.spareEffects);
+    // Sized once for the most any offspring needs, so that they never move.
+    if (w.quotientSums.size() < search.alleleSlots) {
+        w.quotientSums.resize(search.alleleSlots);
+        w.spareEffects.resize(2 * search.alleleSlots);
+    }
     std::size_t spare = 0;
+    std::size_t summed = 0;
     for (std::size_t l = 0; 2 * l + 1 < row.size(); ++l) {
         const std::int32_t a = row[2 * l];
         const std::int32_t b = row[2 * l + 1];
@@ -369,6 +376,12 @@ std::size_t prepareOffspring(const PairSearch& search, std::span<const std::int3
         std::pair<double, double> second;
         o.towardFirst = toward(a, closeToFirst, first);
         o.towardSecond = toward(b, closeToSecond, second);
+        double* sums = w.quotientSums.data() + summed;
+        summed += std::max<std::size_t>(alleles, 1);
+        for (std::size_t x = 0; x < alleles; ++x) {
+            sums[x] = o.towardFirst[x].quotient + o.towardSecond[x].quotient;
+        }
+        o.quotientSums = sums;
         // Bounds of the rough factor (a quarter of the sum of four
         // quotients) at this locus, or 1 where a parent is untyped, as powers
         // of two.
@@ -428,9 +441,9 @@ void findCandidates(const PairSearch& search, SearchWorkspace& w) {
 
 // A candidate at one offspring locus from its allele numbers there: as
 // transmission() gives it, and the bp difference of the closer allele.
-void describeLocus(const OffspringLocus& o, std::uint32_t a, std::uint32_t b,
-                   CandidateLocus& slot) {
-    slot.typed = a != noAllele;
+template <typename Number>
+void describeLocus(const OffspringLocus& o, Number a, Number b, CandidateLocus& slot) {
+    slot.typed = a != untypedNumber<Number>;
     if (!slot.typed) return;
     const SizeEffect& firstA = o.towardFirst[a];
     const SizeEffect& firstB = o.towardFirst[b];
@@ -442,8 +455,18 @@ void describeLocus(const OffspringLocus& o, std::uint32_t a, std::uint32_t b,
     slot.transmitSecond = 0.5 * (secondA.chance + secondB.chance);
 }
 
-const std::uint32_t* allelesOf(const PairSearch& search, std::size_t parent) {
-    return search.alleleIndex.data() + parent * 2 * search.loci;
+// A parent's allele numbers, from either of the search's indices.
+template <typename Number>
+const Number* allelesOf(const Number* index, std::size_t loci, std::size_t parent) {
+    return index + parent * 2 * loci;
+}
+
+// Calls visit() with the compact index of allele numbers where there is one
+// (a quarter of the memory to read), with the full one otherwise.
+template <typename Visit>
+decltype(auto) withAlleleIndex(const PairSearch& search, Visit visit) {
+    if (!search.compactIndex.empty()) return visit(search.compactIndex.data());
+    return visit(search.alleleIndex.data());
 }
 
 // Rough products this close to the last one wanted may still tie with it
@@ -452,13 +475,12 @@ constexpr double roughSlack = 1e-9;
 
 // What a parent's two alleles bring to its rough ratio at one offspring
 // locus: 1 where it is untyped, which leaves the product as skipping it would.
-inline double roughFactor(const OffspringLocus& o, const std::uint32_t* alleles) {
-    const std::uint32_t a = alleles[0];
-    const bool typed = a != noAllele;
-    const std::uint32_t x = typed ? a : 0;
-    const std::uint32_t y = typed ? alleles[1] : 0;
-    const double factor = 0.25 * ((o.towardFirst[x].quotient + o.towardFirst[y].quotient) +
-                                  (o.towardSecond[x].quotient + o.towardSecond[y].quotient));
+template <typename Number>
+inline double roughFactor(const OffspringLocus& o, const Number* alleles) {
+    const Number a = alleles[0];
+    const bool typed = a != untypedNumber<Number>;
+    const double factor =
+        0.25 * (o.quotientSums[typed ? a : 0] + o.quotientSums[typed ? alleles[1] : 0]);
     return typed ? factor : 1.0;
 }
 
@@ -466,15 +488,16 @@ inline double roughFactor(const OffspringLocus& o, const std::uint32_t* alleles)
 // than by the exact formula), into w.roughRatios. Four candidates side by
 // side, so that their products need not wait on each other's last factor;
 // each is still multiplied up in locus order.
-void roughRatios(const PairSearch& search, SearchWorkspace& w) {
+template <typename Number>
+void roughRatiosOf(const Number* index, std::size_t loci, SearchWorkspace& w) {
     const std::size_t c = w.candidates.size();
     w.roughRatios.resize(c);
     std::size_t k = 0;
     for (; k + 4 <= c; k += 4) {
-        const std::uint32_t* a0 = allelesOf(search, w.candidates[k]);
-        const std::uint32_t* a1 = allelesOf(search, w.candidates[k + 1]);
-        const std::uint32_t* a2 = allelesOf(search, w.candidates[k + 2]);
-        const std::uint32_t* a3 = allelesOf(search, w.candidates[k + 3]);
+        const Number* a0 = allelesOf(index, loci, w.candidates[k]);
+        const Number* a1 = allelesOf(index, loci, w.candidates[k + 1]);
+        const Number* a2 = allelesOf(index, loci, w.candidates[k + 2]);
+        const Number* a3 = allelesOf(index, loci, w.candidates[k + 3]);
         double r0 = 1;
         double r1 = 1;
         double r2 = 1;
@@ -492,13 +515,17 @@ void roughRatios(const PairSearch& search, SearchWorkspace& w) {
         w.roughRatios[k + 3] = r3;
     }
     for (; k < c; ++k) {
-        const std::uint32_t* alleles = allelesOf(search, w.candidates[k]);
+        const Number* alleles = allelesOf(index, loci, w.candidates[k]);
         double ratio = 1;
         for (const OffspringLocus& o : w.loci) {
             ratio *= roughFactor(o, alleles + 2 * o.locus);
         }
         w.roughRatios[k] = ratio;
     }
+}
+
+void roughRatios(const PairSearch& search, SearchWorkspace& w) {
+    withAlleleIndex(search, [&](const auto* index) { roughRatiosOf(index, search.loci, w); });
 }
 
 // The `wanted`-th largest of the rough ratios that `eligible` lets in (0 when
@@ -550,8 +577,10 @@ void chooseScored(const PairSearch& search, SearchWorkspace& w, bool rough) {
 }
 
 // One parent on its own, with the parent in .dam.
-PairScore scoreSingle(const PairSearch& search, const SearchWorkspace& w, std::size_t p) {
-    const std::uint32_t* alleles = allelesOf(search, p);
+template <typename Number>
+PairScore scoreSingleOf(const Number* index, std::size_t loci, const SearchWorkspace& w,
+                        std::size_t p) {
+    const Number* alleles = allelesOf(index, loci, p);
     PairScore single;
     LogProduct ratio;
     for (const OffspringLocus& o : w.loci) {
@@ -570,9 +599,15 @@ PairScore scoreSingle(const PairSearch& search, const SearchWorkspace& w, std::s
     return single;
 }
 
+PairScore scoreSingle(const PairSearch& search, const SearchWorkspace& w, std::size_t p) {
+    return withAlleleIndex(
+        search, [&](const auto* index) { return scoreSingleOf(index, search.loci, w, p); });
+}
+
 // Per parent of w.pool, per typed offspring locus whether it is typed and
 // explains either offspring allele.
-void describePool(const PairSearch& search, SearchWorkspace& w) {
+template <typename Number>
+void describePoolOf(const Number* index, std::size_t loci, SearchWorkspace& w) {
     const std::size_t n = w.loci.size();
     const std::size_t words = (n + 63) / 64;
     const std::size_t c = w.pool.size();
@@ -581,20 +616,21 @@ void describePool(const PairSearch& search, SearchWorkspace& w) {
     w.explainsFirst.resize(c * words);
     w.explainsSecond.resize(c * words);
     for (std::size_t k = 0; k < c; ++k) {
-        const std::uint32_t* alleles = allelesOf(search, w.pool[k]);
+        const Number* alleles = allelesOf(index, loci, w.pool[k]);
         std::uint64_t typed = 0;
         std::uint64_t first = 0;
         std::uint64_t second = 0;
         for (std::size_t i = 0; i < n; ++i) {
             const OffspringLocus& o = w.loci[i];
-            const std::uint32_t a = alleles[2 * o.locus];
+            const Number a = alleles[2 * o.locus];
             const unsigned bit = i % 64;
-            if (a != noAllele) {
-                const std::uint32_t b = alleles[2 * o.locus + 1];
+            if (a != untypedNumber<Number>) {
+                const Number b = alleles[2 * o.locus + 1];
                 const bool nearFirst = std::min(o.towardFirst[a].deviation,
                                                 o.towardFirst[b].deviation) != unexplainedDeviation;
-                const bool nearSecond = std::min(o.towardSecond[a].deviation,
-                                                 o.towardSecond[b].deviation) != unexplainedDeviation;
+                const bool nearSecond =
+                    std::min(o.towardSecond[a].deviation, o.towardSecond[b].deviation) !=
+                    unexplainedDeviation;
                 typed |= std::uint64_t{1} << bit;
                 first |= std::uint64_t{nearFirst} << bit;
                 second |= std::uint64_t{nearSecond} << bit;
@@ -608,6 +644,10 @@ void describePool(const PairSearch& search, SearchWorkspace& w) {
             }
         }
     }
+}
+
+void describePool(const PairSearch& search, SearchWorkspace& w) {
+    withAlleleIndex(search, [&](const auto* index) { describePoolOf(index, search.loci, w); });
 }
 
 // A lone parent into the best two of each sex it may be.
@@ -820,10 +860,11 @@ bool tooManyPairMismatches(const SearchWorkspace& w, std::size_t kd, std::size_t
     return false;
 }
 
-PairScore scorePair(const PairSearch& search, const SearchWorkspace& w, std::size_t dam,
-                    std::size_t sire) {
-    const std::uint32_t* damAlleles = allelesOf(search, dam);
-    const std::uint32_t* sireAlleles = allelesOf(search, sire);
+template <typename Number>
+PairScore scorePairOf(const Number* index, std::size_t loci, const SearchWorkspace& w,
+                      std::size_t dam, std::size_t sire) {
+    const Number* damAlleles = allelesOf(index, loci, dam);
+    const Number* sireAlleles = allelesOf(index, loci, sire);
     PairScore pair;
     pair.dam = dam;
     pair.sire = sire;
@@ -847,6 +888,12 @@ PairScore scorePair(const PairSearch& search, const SearchWorkspace& w, std::siz
     }
     pair.score = ratio.value();
     return pair;
+}
+
+PairScore scorePair(const PairSearch& search, const SearchWorkspace& w, std::size_t dam,
+                    std::size_t sire) {
+    return withAlleleIndex(
+        search, [&](const auto* index) { return scorePairOf(index, search.loci, w, dam, sire); });
 }
 
 // Every pair of the paired dams and sires within the mismatch limit; the
@@ -932,11 +979,20 @@ PairSearch makePairSearch(const Dataset& data, const ScoreModel& model, SearchLi
     search.limits = limits;
     search.loci = data.locusCount();
     search.alleleIndex = alleleNumbers(data.parents(), model);
+    if (std::all_of(model.frequencies.begin(), model.frequencies.end(),
+                    [](const AlleleFrequencies& sizes) {
+                        return sizes.size() < untypedNumber<std::uint8_t>;
+                    })) {
+        search.compactIndex.reserve(search.alleleIndex.size());
+        for (const std::uint32_t number : search.alleleIndex) {
+            search.compactIndex.push_back(number == noAllele ? untypedNumber<std::uint8_t>
+                                                             : static_cast<std::uint8_t>(number));
+        }
+    }
     for (std::size_t l = 0; l < search.loci; ++l) {
         search.nearby.push_back(nearbyTable(model, l));
         search.rows.push_back(sizeRows(search, l));
-        // Two spare rows per typed offspring locus at most.
-        search.spareEffects += 2 * std::max<std::size_t>(model.frequencies[l].size(), 1);
+        search.alleleSlots += std::max<std::size_t>(model.frequencies[l].size(), 1);
     }
     search.screen = makeMismatchScreen(data.parents(), model.tolerance);
     if (!search.screen.usable) search.columns = makeParentColumns(data.parents());

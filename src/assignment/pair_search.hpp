@@ -105,6 +105,9 @@ struct PairSearch {
     // Per parent and locus its two alleles as numbers into the locus's
     // frequencies, noAllele where untyped: [parent * 2 loci + 2 locus + copy].
     std::vector<std::uint32_t> alleleIndex;
+    // The same in a byte each (0xff where untyped) when every locus has
+    // fewer than 255 sizes, empty otherwise.
+    std::vector<std::uint8_t> compactIndex;
     std::size_t loci = 0;
     MismatchScreen screen;
     ParentColumns columns;  // only when the screen is not usable
@@ -113,8 +116,9 @@ struct PairSearch {
     std::vector<std::uint8_t> roles;  // per parent, damRole and sireRole as it may be
     std::vector<NearbyTable> nearby;  // per locus
     std::vector<SizeRows> rows;       // per locus
-    // The SizeEffects a workspace may need for offspring sizes without rows.
-    std::size_t spareEffects = 0;
+    // The sum over the loci of their sizes (at least one each): what an
+    // offspring's per-allele entries take at most.
+    std::size_t alleleSlots = 0;
 };
 
 PairSearch makePairSearch(const Dataset& data, const ScoreModel& model, SearchLimits limits);
@@ -135,6 +139,8 @@ struct OffspringLocus {
     // Per parent allele its effects toward the first and the second allele.
     const SizeEffect* towardFirst = nullptr;
     const SizeEffect* towardSecond = nullptr;
+    // Per parent allele the sum of its two quotients.
+    const double* quotientSums = nullptr;
 };
 
 // One candidate parent at one typed offspring locus.
@@ -151,6 +157,7 @@ struct SearchWorkspace {
     std::vector<OffspringLocus> loci;
     // The SizeEffects toward offspring sizes the candidates do not carry.
     std::vector<SizeEffect> spareEffects;
+    std::vector<double> quotientSums;
     std::vector<std::uint32_t> lociTyped;
     std::vector<std::int32_t> first;
     std::vector<std::int32_t> second;
