@@ -271,23 +271,25 @@ NearbyTable nearbyTable(const ScoreModel& model, std::size_t locus) {
 
 // The SizeEffect of every parent allele of locus l toward an offspring
 // allele `size`, whose nearby alleles are `close`, into `row`, as
-// transmission() has it; returns the least and the most quotient.
+// transmission() has it, and each chance over the allele's chance in an
+// unrelated offspring into `quotients`; returns the least and the most
+// quotient.
 std::pair<double, double> sizeRow(const ScoreModel& model, std::size_t l, std::int32_t size,
-                                  const NearbyAlleles& close, SizeEffect* row) {
+                                  const NearbyAlleles& close, SizeEffect* row, double* quotients) {
     const AlleleFrequencies& alleles = model.frequencies[l];
     // Beyond the tolerance only a typing error explains an allele.
     const double error = model.typingError * close.frequency;
-    const SizeEffect far{error, error / close.unrelated, unexplainedDeviation};
-    std::fill_n(row, alleles.size(), far);
+    const double farQuotient = error / close.unrelated;
+    std::fill_n(row, alleles.size(), SizeEffect{error, unexplainedDeviation});
+    std::fill_n(quotients, alleles.size(), farQuotient);
+    std::pair<double, double> range{farQuotient, farQuotient};
     for (std::size_t x = close.begin; x < close.end; ++x) {
         const std::int64_t distance = alleleDistance(alleles[x].first, size);
         const double chance = sizingWeight(model, distance) + error;
-        row[x] = {chance, chance / close.unrelated, static_cast<std::int32_t>(distance)};
-    }
-    std::pair<double, double> range{far.quotient, far.quotient};
-    for (std::size_t x = close.begin; x < close.end; ++x) {
-        range.first = std::min(range.first, row[x].quotient);
-        range.second = std::max(range.second, row[x].quotient);
+        row[x] = {chance, static_cast<std::int32_t>(distance)};
+        quotients[x] = chance / close.unrelated;
+        range.first = std::min(range.first, quotients[x]);
+        range.second = std::max(range.second, quotients[x]);
     }
     return range;
 }
@@ -332,6 +334,7 @@ std::size_t prepareOffspring(const PairSearch& search, std::span<const std::int3
     if (w.quotientSums.size() < search.alleleSlots) {
         w.quotientSums.resize(search.alleleSlots);
         w.spareEffects.resize(2 * search.alleleSlots);
+        w.spareQuotients.resize(2 * search.alleleSlots);
     }
     std::size_t spare = 0;
     std::size_t summed = 0;
@@ -359,28 +362,33 @@ std::size_t prepareOffspring(const PairSearch& search, std::span<const std::int3
         o.inverseUnrelated = inverseUnrelated(o.homozygous, o.unrelatedFirst, o.unrelatedSecond);
         const SizeRows& rows = search.rows[l];
         const std::size_t alleles = model.frequencies[l].size();
+        // The effects toward `size` and their quotients; the least and the most quotient.
         const auto toward = [&](std::int32_t size, const NearbyAlleles& close,
+                                const double*& quotients,
                                 std::pair<double, double>& range) -> const SizeEffect* {
             const std::uint32_t x = rowOf(search, l, size);
             if (x != noAllele) {
-                range = rows.quotients[x];
+                range = rows.ranges[x];
+                quotients = rows.quotients.data() + x * alleles;
                 return rows.effects.data() + x * alleles;
             }
             // At least one, read (not used) where no parent is typed.
             SizeEffect* effects = w.spareEffects.data() + spare;
+            double* spareQuotients = w.spareQuotients.data() + spare;
             spare += std::max<std::size_t>(alleles, 1);
-            range = sizeRow(model, l, size, close, effects);
+            range = sizeRow(model, l, size, close, effects, spareQuotients);
+            quotients = spareQuotients;
             return effects;
         };
         std::pair<double, double> first;
         std::pair<double, double> second;
-        o.towardFirst = toward(a, closeToFirst, first);
-        o.towardSecond = toward(b, closeToSecond, second);
+        const double* quotientsFirst = nullptr;
+        const double* quotientsSecond = nullptr;
+        o.towardFirst = toward(a, closeToFirst, quotientsFirst, first);
+        o.towardSecond = toward(b, closeToSecond, quotientsSecond, second);
         double* sums = w.quotientSums.data() + summed;
         summed += std::max<std::size_t>(alleles, 1);
-        for (std::size_t x = 0; x < alleles; ++x) {
-            sums[x] = o.towardFirst[x].quotient + o.towardSecond[x].quotient;
-        }
+        for (std::size_t x = 0; x < alleles; ++x) sums[x] = quotientsFirst[x] + quotientsSecond[x];
         o.quotientSums = sums;
         // Bounds of the rough factor (a quarter of the sum of four
         // quotients) at this locus, or 1 where a parent is untyped, as powers
@@ -412,11 +420,12 @@ SizeRows sizeRows(const PairSearch& search, std::size_t l) {
     if (table.sizes.empty() || n > mostSizesWithRows) return rows;
     rows.numbers.assign(table.sizes.size(), noAllele);
     rows.effects.resize(n * n);
+    rows.quotients.resize(n * n);
     for (std::size_t x = 0; x < n; ++x) {
         const auto at = static_cast<std::size_t>(alleles[x].first - table.from);
         rows.numbers[at] = static_cast<std::uint32_t>(x);
-        rows.quotients.push_back(sizeRow(search.model, l, alleles[x].first, table.sizes[at],
-                                         rows.effects.data() + x * n));
+        rows.ranges.push_back(sizeRow(search.model, l, alleles[x].first, table.sizes[at],
+                                      rows.effects.data() + x * n, rows.quotients.data() + x * n));
     }
     return rows;
 }

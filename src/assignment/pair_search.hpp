@@ -77,22 +77,22 @@ inline constexpr std::uint8_t damRole = 1;
 inline constexpr std::uint8_t sireRole = 2;
 
 // What a parent allele (by its number at the locus) does for an offspring
-// allele of one size: the chance that it is seen as it, its bp difference to
-// it (or "unexplained" beyond the tolerance), and that chance over the
-// allele's chance in an unrelated offspring, whose sums are a lone parent's
-// ratio, roughly.
+// allele of one size: the chance that it is seen as it, and its bp
+// difference to it (or "unexplained" beyond the tolerance).
 struct SizeEffect {
     double chance = 0;
-    double quotient = 0;
     std::int32_t deviation = 0;
 };
 
 // The SizeEffects of every parent allele of one locus toward each size the
-// candidates carry there: [size number * sizes + allele number].
+// candidates carry there: [size number * sizes + allele number]; the same
+// for each chance over the size's chance in an unrelated offspring, whose
+// sums are a lone parent's ratio, roughly.
 struct SizeRows {
     std::vector<SizeEffect> effects;
+    std::vector<double> quotients;
     // Per size, the least and the most quotient of its row.
-    std::vector<std::pair<double, double>> quotients;
+    std::vector<std::pair<double, double>> ranges;
     // The number of every size of the locus's nearby table, noAllele where
     // no candidate carries it (empty where the locus has no rows).
     std::vector<std::uint32_t> numbers;
@@ -157,6 +157,7 @@ struct SearchWorkspace {
     std::vector<OffspringLocus> loci;
     // The SizeEffects toward offspring sizes the candidates do not carry.
     std::vector<SizeEffect> spareEffects;
+    std::vector<double> spareQuotients;
     std::vector<double> quotientSums;
     std::vector<std::uint32_t> lociTyped;
     std::vector<std::int32_t> first;
