@@ -7,6 +7,7 @@
 #include <iterator>
 #include <limits>
 #include <map>
+#include <type_traits>
 
 #include "assignment/trio_rule.hpp"
 #include "base/vector_clones.hpp"
@@ -24,6 +25,8 @@ constexpr std::int32_t longestWeighedDeviation = 64;
 // An untyped parent's allele number, in either index.
 template <typename Number>
 constexpr Number untypedNumber = std::numeric_limits<Number>::max();
+// Per locus the sums of an offspring's quotients take, with the compact index.
+constexpr std::size_t compactSums = std::size_t{untypedNumber<std::uint8_t>} + 1;
 
 double alleleFrequency(const ScoreModel& model, std::size_t locus, std::int32_t allele) {
     const auto& alleles = model.frequencies[locus];
@@ -331,8 +334,12 @@ std::size_t prepareOffspring(const PairSearch& search, std::span<const std::int3
     w.first.clear();
     w.second.clear();
     // Sized once for the most any offspring needs, so that they never move.
-    if (w.quotientSums.size() < search.alleleSlots) {
-        w.quotientSums.resize(search.alleleSlots);
+    // With the compact index every locus has its sums at a place of its own,
+    // a byte's worth, whose last is read for an untyped parent.
+    const bool compact = !search.compactIndex.empty();
+    const std::size_t sumSlots = compact ? search.loci * compactSums : search.alleleSlots;
+    if (w.quotientSums.size() < sumSlots) w.quotientSums.resize(sumSlots);
+    if (w.spareEffects.size() < 2 * search.alleleSlots) {
         w.spareEffects.resize(2 * search.alleleSlots);
         w.spareQuotients.resize(2 * search.alleleSlots);
     }
@@ -386,9 +393,11 @@ std::size_t prepareOffspring(const PairSearch& search, std::span<const std::int3
         const double* quotientsSecond = nullptr;
         o.towardFirst = toward(a, closeToFirst, quotientsFirst, first);
         o.towardSecond = toward(b, closeToSecond, quotientsSecond, second);
-        double* sums = w.quotientSums.data() + summed;
+        double* sums = w.quotientSums.data() + (compact ? l * compactSums : summed);
         summed += std::max<std::size_t>(alleles, 1);
         for (std::size_t x = 0; x < alleles; ++x) sums[x] = quotientsFirst[x] + quotientsSecond[x];
+        // A quarter of four times 2 is exactly 1: as skipping the locus.
+        if (compact) sums[untypedNumber<std::uint8_t>] = 2;
         o.quotientSums = sums;
         // Bounds of the rough factor (a quarter of the sum of four
         // quotients) at this locus, or 1 where a parent is untyped, as powers
@@ -486,6 +495,9 @@ constexpr double roughSlack = 1e-9;
 // locus: 1 where it is untyped, which leaves the product as skipping it would.
 template <typename Number>
 inline double roughFactor(const OffspringLocus& o, const Number* alleles) {
+    if constexpr (std::is_same_v<Number, std::uint8_t>) {
+        return 0.25 * (o.quotientSums[alleles[0]] + o.quotientSums[alleles[1]]);
+    }
     const Number a = alleles[0];
     const bool typed = a != untypedNumber<Number>;
     const double factor =
