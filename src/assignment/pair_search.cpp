@@ -7,6 +7,7 @@
 #include <iterator>
 #include <limits>
 #include <map>
+#include <type_traits>
 
 #include "assignment/trio_rule.hpp"
 #include "base/vector_clones.hpp"
@@ -21,6 +22,11 @@ constexpr double pseudoCount = 0.5;
 constexpr std::int32_t unexplainedDeviation = std::int32_t{1} << 29;
 // Beyond this many bp a sizing deviation weighs nothing.
 constexpr std::int32_t longestWeighedDeviation = 64;
+// An untyped parent's allele number, in either index.
+template <typename Number>
+constexpr Number untypedNumber = std::numeric_limits<Number>::max();
+// Per locus the sums of an offspring's quotients take, with the compact index.
+constexpr std::size_t compactSums = std::size_t{untypedNumber<std::uint8_t>} + 1;
 
 double alleleFrequency(const ScoreModel& model, std::size_t locus, std::int32_t allele) {
     const auto& alleles = model.frequencies[locus];
@@ -266,40 +272,34 @@ NearbyTable nearbyTable(const ScoreModel& model, std::size_t locus) {
     return table;
 }
 
-// What parent allele `x` (its number at the locus) does for offspring locus
-// o, as transmission() gives it, where it lies within the tolerance of the
-// first offspring allele (`nearFirst`) or the second.
-AlleleEffect alleleEffect(const ScoreModel& model, const OffspringLocus& o, std::size_t x,
-                          bool nearFirst, bool nearSecond) {
+// The SizeEffect of every parent allele of locus l toward an offspring
+// allele `size`, whose nearby alleles are `close`, into `row`, as
+// transmission() has it, and each chance over the allele's chance in an
+// unrelated offspring into `quotients`; returns the least and the most
+// quotient.
+std::pair<double, double> sizeRow(const ScoreModel& model, std::size_t l, std::int32_t size,
+                                  const NearbyAlleles& close, SizeEffect* row, double* quotients) {
+    const AlleleFrequencies& alleles = model.frequencies[l];
     // Beyond the tolerance only a typing error explains an allele.
-    AlleleEffect e{o.errorFirst, o.errorSecond, unexplainedDeviation, unexplainedDeviation};
-    // Also the effect of every allele at a locus no candidate is typed at, with no size to read.
-    if (!nearFirst && !nearSecond) return e;
-    const std::int32_t size = model.frequencies[o.locus][x].first;
-    if (nearFirst) {
-        const std::int64_t distance = alleleDistance(size, o.first);
-        e.chanceFirst = sizingWeight(model, distance) + o.errorFirst;
-        e.deviationFirst = static_cast<std::int32_t>(distance);
+    const double error = model.typingError * close.frequency;
+    const double farQuotient = error / close.unrelated;
+    std::fill_n(row, alleles.size(), SizeEffect{error, unexplainedDeviation});
+    std::fill_n(quotients, alleles.size(), farQuotient);
+    std::pair<double, double> range{farQuotient, farQuotient};
+    for (std::size_t x = close.begin; x < close.end; ++x) {
+        const std::int64_t distance = alleleDistance(alleles[x].first, size);
+        const double chance = sizingWeight(model, distance) + error;
+        row[x] = {chance, static_cast<std::int32_t>(distance)};
+        quotients[x] = chance / close.unrelated;
+        range.first = std::min(range.first, quotients[x]);
+        range.second = std::max(range.second, quotients[x]);
     }
-    if (nearSecond) {
-        const std::int64_t distance = alleleDistance(size, o.second);
-        e.chanceSecond = sizingWeight(model, distance) + o.errorSecond;
-        e.deviationSecond = static_cast<std::int32_t>(distance);
-    }
-    return e;
+    return range;
 }
 
 // The power of two of a normal number, as std::ilogb() gives it.
 int binaryExponent(double x) {
     return static_cast<int>((std::bit_cast<std::uint64_t>(x) >> 52) & 0x7ff) - 1023;
-}
-
-// singleRatio() split into the halves of a parent's two alleles.
-double singleHalf(const OffspringLocus& o, const AlleleEffect& e) {
-    return o.homozygous
-               ? 0.5 * e.chanceFirst * o.unrelatedFirst * o.inverseUnrelated
-               : 0.5 * (e.chanceFirst * o.unrelatedSecond + e.chanceSecond * o.unrelatedFirst) *
-                     o.inverseUnrelated;
 }
 
 // nearbyAlleles() from the table where it has the size.
@@ -314,19 +314,37 @@ const NearbyAlleles& nearbyAllelesOf(const PairSearch& search, std::size_t locus
     return computed;
 }
 
-// The offspring's typed loci, and per parent allele of each its effect and
-// its half of the rough ratio; returns how many. Only the few alleles within
-// the tolerance differ from the rest.
+// Where the rows of locus l hold `size`: its number, or noAllele.
+std::uint32_t rowOf(const PairSearch& search, std::size_t l, std::int32_t size) {
+    const std::vector<std::uint32_t>& numbers = search.rows[l].numbers;
+    const std::int64_t at = std::int64_t{size} - search.nearby[l].from;
+    if (at < 0 || at >= static_cast<std::int64_t>(numbers.size())) return noAllele;
+    return numbers[static_cast<std::size_t>(at)];
+}
+
+// The offspring's typed loci, each with the effects of every parent allele
+// toward its two alleles (from the search's rows where the candidates carry
+// them); returns how many.
 std::size_t prepareOffspring(const PairSearch& search, std::span<const std::int32_t> row,
                              SearchWorkspace& w) {
     const ScoreModel& model = search.model;
     w.loci.clear();
-    w.effects.clear();
     w.roughExponents = {0, 0};
     w.lociTyped.clear();
     w.first.clear();
     w.second.clear();
-    std::size_t used = 0;
+    // Sized once for the most any offspring needs, so that they never move.
+    // With the compact index every locus has its sums at a place of its own,
+    // a byte's worth, whose last is read for an untyped parent.
+    const bool compact = !search.compactIndex.empty();
+    const std::size_t sumSlots = compact ? search.loci * compactSums : search.alleleSlots;
+    if (w.quotientSums.size() < sumSlots) w.quotientSums.resize(sumSlots);
+    if (w.spareEffects.size() < 2 * search.alleleSlots) {
+        w.spareEffects.resize(2 * search.alleleSlots);
+        w.spareQuotients.resize(2 * search.alleleSlots);
+    }
+    std::size_t spare = 0;
+    std::size_t summed = 0;
     for (std::size_t l = 0; 2 * l + 1 < row.size(); ++l) {
         const std::int32_t a = row[2 * l];
         const std::int32_t b = row[2 * l + 1];
@@ -346,65 +364,79 @@ std::size_t prepareOffspring(const PairSearch& search, std::span<const std::int3
         o.homozygous = a == b;
         o.frequencyFirst = closeToFirst.frequency;
         o.frequencySecond = closeToSecond.frequency;
-        o.errorFirst = model.typingError * o.frequencyFirst;
-        o.errorSecond = model.typingError * o.frequencySecond;
         o.unrelatedFirst = closeToFirst.unrelated;
         o.unrelatedSecond = closeToSecond.unrelated;
         o.inverseUnrelated = inverseUnrelated(o.homozygous, o.unrelatedFirst, o.unrelatedSecond);
-        o.effects = used;
+        const SizeRows& rows = search.rows[l];
         const std::size_t alleles = model.frequencies[l].size();
-        used += alleles;
-        // Grown only: the tables are rewritten where used. One more half, so
-        // that a locus no parent is typed at may still be read (and not used).
-        if (w.halves.size() < used + 1) {
-            w.halves.resize(used + 1);
-            w.effectOf.resize(used);
-            w.nearness.resize(used);
-        }
-        double* halves = w.halves.data() + o.effects;
-        std::uint32_t* effectOf = w.effectOf.data() + o.effects;
-        // Every allele beyond the tolerance of both has the same effect.
-        const auto far = static_cast<std::uint32_t>(w.effects.size());
-        w.effects.push_back(alleleEffect(model, o, 0, false, false));
-        const double farHalf = singleHalf(o, w.effects.back());
-        std::fill_n(halves, alleles, farHalf);
-        std::fill_n(effectOf, alleles, far);
-        std::uint8_t* nearness = w.nearness.data() + o.effects;
-        std::fill_n(nearness, alleles, std::uint8_t{0});
-        for (std::size_t x = closeToFirst.begin; x < closeToFirst.end; ++x) nearness[x] = 1;
-        for (std::size_t x = closeToSecond.begin; x < closeToSecond.end; ++x) nearness[x] |= 2;
-        const auto inside = [](const NearbyAlleles& close, std::size_t x) {
-            return close.begin <= x && x < close.end;
-        };
-        for (const NearbyAlleles* close : {&closeToFirst, &closeToSecond}) {
-            for (std::size_t x = close->begin; x < close->end; ++x) {
-                if (effectOf[x] != far) continue;
-                effectOf[x] = static_cast<std::uint32_t>(w.effects.size());
-                w.effects.push_back(
-                    alleleEffect(model, o, x, inside(closeToFirst, x), inside(closeToSecond, x)));
-                halves[x] = singleHalf(o, w.effects.back());
+        // The effects toward `size` and their quotients; the least and the most quotient.
+        const auto toward = [&](std::int32_t size, const NearbyAlleles& close,
+                                const double*& quotients,
+                                std::pair<double, double>& range) -> const SizeEffect* {
+            const std::uint32_t x = rowOf(search, l, size);
+            if (x != noAllele) {
+                range = rows.ranges[x];
+                quotients = rows.quotients.data() + x * alleles;
+                return rows.effects.data() + x * alleles;
             }
-        }
-        // Bounds of the rough factor (the sum of two halves) at this locus,
-        // or 1 where a parent is untyped, as powers of two.
+            // At least one, read (not used) where no parent is typed.
+            SizeEffect* effects = w.spareEffects.data() + spare;
+            double* spareQuotients = w.spareQuotients.data() + spare;
+            spare += std::max<std::size_t>(alleles, 1);
+            range = sizeRow(model, l, size, close, effects, spareQuotients);
+            quotients = spareQuotients;
+            return effects;
+        };
+        std::pair<double, double> first;
+        std::pair<double, double> second;
+        const double* quotientsFirst = nullptr;
+        const double* quotientsSecond = nullptr;
+        o.towardFirst = toward(a, closeToFirst, quotientsFirst, first);
+        o.towardSecond = toward(b, closeToSecond, quotientsSecond, second);
+        double* sums = w.quotientSums.data() + (compact ? l * compactSums : summed);
+        summed += std::max<std::size_t>(alleles, 1);
+        for (std::size_t x = 0; x < alleles; ++x) sums[x] = quotientsFirst[x] + quotientsSecond[x];
+        // A quarter of four times 2 is exactly 1: as skipping the locus.
+        if (compact) sums[untypedNumber<std::uint8_t>] = 2;
+        o.quotientSums = sums;
+        // Bounds of the rough factor (a quarter of the sum of four
+        // quotients) at this locus, or 1 where a parent is untyped, as powers
+        // of two.
         double least = 1;
         double most = 1;
-        bool finite = true;
-        const auto bound = [&](double half) {
-            finite = finite && std::isfinite(half);
-            least = std::min(least, 2 * half);
-            most = std::max(most, 2 * half);
-        };
-        bound(farHalf);
-        for (const NearbyAlleles* close : {&closeToFirst, &closeToSecond}) {
-            for (std::size_t x = close->begin; x < close->end; ++x) bound(halves[x]);
+        if (alleles > 0) {
+            least = std::min(least, 0.5 * (first.first + second.first));
+            most = std::max(most, 0.5 * (first.second + second.second));
         }
-        const bool normal = finite && least >= std::numeric_limits<double>::min() &&
+        const bool normal = std::isfinite(most) && least >= std::numeric_limits<double>::min() &&
                             most <= std::numeric_limits<double>::max();
         w.roughExponents.first += normal ? binaryExponent(least) : -1000;
         w.roughExponents.second += normal ? binaryExponent(most) + 1 : 1000;
     }
     return w.loci.size();
+}
+
+// Beyond this many sizes a locus has no rows: they grow with the square.
+constexpr std::size_t mostSizesWithRows = 256;
+
+// Per locus with a nearby table and not too many sizes, the SizeRows toward
+// each size the candidates carry there.
+SizeRows sizeRows(const PairSearch& search, std::size_t l) {
+    SizeRows rows;
+    const NearbyTable& table = search.nearby[l];
+    const AlleleFrequencies& alleles = search.model.frequencies[l];
+    const std::size_t n = alleles.size();
+    if (table.sizes.empty() || n > mostSizesWithRows) return rows;
+    rows.numbers.assign(table.sizes.size(), noAllele);
+    rows.effects.resize(n * n);
+    rows.quotients.resize(n * n);
+    for (std::size_t x = 0; x < n; ++x) {
+        const auto at = static_cast<std::size_t>(alleles[x].first - table.from);
+        rows.numbers[at] = static_cast<std::uint32_t>(x);
+        rows.ranges.push_back(sizeRow(search.model, l, alleles[x].first, table.sizes[at],
+                                      rows.effects.data() + x * n, rows.quotients.data() + x * n));
+    }
+    return rows;
 }
 
 // The parents within the mismatch limit, ascending.
@@ -427,21 +459,32 @@ void findCandidates(const PairSearch& search, SearchWorkspace& w) {
 
 // A candidate at one offspring locus from its allele numbers there: as
 // transmission() gives it, and the bp difference of the closer allele.
-void describeLocus(const SearchWorkspace& w, const OffspringLocus& o, std::uint32_t a,
-                   std::uint32_t b, CandidateLocus& slot) {
-    slot.typed = a != noAllele;
+template <typename Number>
+void describeLocus(const OffspringLocus& o, Number a, Number b, CandidateLocus& slot) {
+    slot.typed = a != untypedNumber<Number>;
     if (!slot.typed) return;
-    const std::uint32_t* effectOf = w.effectOf.data() + o.effects;
-    const AlleleEffect& x = w.effects[effectOf[a]];
-    const AlleleEffect& y = w.effects[effectOf[b]];
-    slot.deviationFirst = std::min(x.deviationFirst, y.deviationFirst);
-    slot.deviationSecond = std::min(x.deviationSecond, y.deviationSecond);
-    slot.transmitFirst = 0.5 * (x.chanceFirst + y.chanceFirst);
-    slot.transmitSecond = 0.5 * (x.chanceSecond + y.chanceSecond);
+    const SizeEffect& firstA = o.towardFirst[a];
+    const SizeEffect& firstB = o.towardFirst[b];
+    const SizeEffect& secondA = o.towardSecond[a];
+    const SizeEffect& secondB = o.towardSecond[b];
+    slot.deviationFirst = std::min(firstA.deviation, firstB.deviation);
+    slot.deviationSecond = std::min(secondA.deviation, secondB.deviation);
+    slot.transmitFirst = 0.5 * (firstA.chance + firstB.chance);
+    slot.transmitSecond = 0.5 * (secondA.chance + secondB.chance);
 }
 
-const std::uint32_t* allelesOf(const PairSearch& search, std::size_t parent) {
-    return search.alleleIndex.data() + parent * 2 * search.loci;
+// A parent's allele numbers, from either of the search's indices.
+template <typename Number>
+const Number* allelesOf(const Number* index, std::size_t loci, std::size_t parent) {
+    return index + parent * 2 * loci;
+}
+
+// Calls visit() with the compact index of allele numbers where there is one
+// (a quarter of the memory to read), with the full one otherwise.
+template <typename Visit>
+decltype(auto) withAlleleIndex(const PairSearch& search, Visit visit) {
+    if (!search.compactIndex.empty()) return visit(search.compactIndex.data());
+    return visit(search.alleleIndex.data());
 }
 
 // Rough products this close to the last one wanted may still tie with it
@@ -450,38 +493,42 @@ constexpr double roughSlack = 1e-9;
 
 // What a parent's two alleles bring to its rough ratio at one offspring
 // locus: 1 where it is untyped, which leaves the product as skipping it would.
-inline double roughFactor(const double* halves, const std::uint32_t* alleles) {
-    const std::uint32_t a = alleles[0];
-    const bool typed = a != noAllele;
-    const double factor = halves[typed ? a : 0] + halves[typed ? alleles[1] : 0];
+template <typename Number>
+inline double roughFactor(const OffspringLocus& o, const Number* alleles) {
+    if constexpr (std::is_same_v<Number, std::uint8_t>) {
+        return 0.25 * (o.quotientSums[alleles[0]] + o.quotientSums[alleles[1]]);
+    }
+    const Number a = alleles[0];
+    const bool typed = a != untypedNumber<Number>;
+    const double factor =
+        0.25 * (o.quotientSums[typed ? a : 0] + o.quotientSums[typed ? alleles[1] : 0]);
     return typed ? factor : 1.0;
 }
 
-// Every candidate's lone ratio roughly (as the sum of its alleles' halves
-// rather than the exact formula), into w.roughRatios. Four candidates side by
+// Every candidate's lone ratio roughly (from its alleles' quotients rather
+// than by the exact formula), into w.roughRatios. Four candidates side by
 // side, so that their products need not wait on each other's last factor;
 // each is still multiplied up in locus order.
-void roughRatios(const PairSearch& search, SearchWorkspace& w) {
+template <typename Number>
+void roughRatiosOf(const Number* index, std::size_t loci, SearchWorkspace& w) {
     const std::size_t c = w.candidates.size();
     w.roughRatios.resize(c);
-    const double* halves = w.halves.data();
     std::size_t k = 0;
     for (; k + 4 <= c; k += 4) {
-        const std::uint32_t* a0 = allelesOf(search, w.candidates[k]);
-        const std::uint32_t* a1 = allelesOf(search, w.candidates[k + 1]);
-        const std::uint32_t* a2 = allelesOf(search, w.candidates[k + 2]);
-        const std::uint32_t* a3 = allelesOf(search, w.candidates[k + 3]);
+        const Number* a0 = allelesOf(index, loci, w.candidates[k]);
+        const Number* a1 = allelesOf(index, loci, w.candidates[k + 1]);
+        const Number* a2 = allelesOf(index, loci, w.candidates[k + 2]);
+        const Number* a3 = allelesOf(index, loci, w.candidates[k + 3]);
         double r0 = 1;
         double r1 = 1;
         double r2 = 1;
         double r3 = 1;
         for (const OffspringLocus& o : w.loci) {
-            const double* h = halves + o.effects;
             const std::size_t at = 2 * o.locus;
-            r0 *= roughFactor(h, a0 + at);
-            r1 *= roughFactor(h, a1 + at);
-            r2 *= roughFactor(h, a2 + at);
-            r3 *= roughFactor(h, a3 + at);
+            r0 *= roughFactor(o, a0 + at);
+            r1 *= roughFactor(o, a1 + at);
+            r2 *= roughFactor(o, a2 + at);
+            r3 *= roughFactor(o, a3 + at);
         }
         w.roughRatios[k] = r0;
         w.roughRatios[k + 1] = r1;
@@ -489,13 +536,17 @@ void roughRatios(const PairSearch& search, SearchWorkspace& w) {
         w.roughRatios[k + 3] = r3;
     }
     for (; k < c; ++k) {
-        const std::uint32_t* alleles = allelesOf(search, w.candidates[k]);
+        const Number* alleles = allelesOf(index, loci, w.candidates[k]);
         double ratio = 1;
         for (const OffspringLocus& o : w.loci) {
-            ratio *= roughFactor(halves + o.effects, alleles + 2 * o.locus);
+            ratio *= roughFactor(o, alleles + 2 * o.locus);
         }
         w.roughRatios[k] = ratio;
     }
+}
+
+void roughRatios(const PairSearch& search, SearchWorkspace& w) {
+    withAlleleIndex(search, [&](const auto* index) { roughRatiosOf(index, search.loci, w); });
 }
 
 // The `wanted`-th largest of the rough ratios that `eligible` lets in (0 when
@@ -547,13 +598,15 @@ void chooseScored(const PairSearch& search, SearchWorkspace& w, bool rough) {
 }
 
 // One parent on its own, with the parent in .dam.
-PairScore scoreSingle(const PairSearch& search, const SearchWorkspace& w, std::size_t p) {
-    const std::uint32_t* alleles = allelesOf(search, p);
+template <typename Number>
+PairScore scoreSingleOf(const Number* index, std::size_t loci, const SearchWorkspace& w,
+                        std::size_t p) {
+    const Number* alleles = allelesOf(index, loci, p);
     PairScore single;
     LogProduct ratio;
     for (const OffspringLocus& o : w.loci) {
         CandidateLocus slot;
-        describeLocus(w, o, alleles[2 * o.locus], alleles[2 * o.locus + 1], slot);
+        describeLocus(o, alleles[2 * o.locus], alleles[2 * o.locus + 1], slot);
         if (!slot.typed) continue;
         ++single.lociCompared;
         const std::int32_t closest = std::min(slot.deviationFirst, slot.deviationSecond);
@@ -567,9 +620,15 @@ PairScore scoreSingle(const PairSearch& search, const SearchWorkspace& w, std::s
     return single;
 }
 
+PairScore scoreSingle(const PairSearch& search, const SearchWorkspace& w, std::size_t p) {
+    return withAlleleIndex(
+        search, [&](const auto* index) { return scoreSingleOf(index, search.loci, w, p); });
+}
+
 // Per parent of w.pool, per typed offspring locus whether it is typed and
 // explains either offspring allele.
-void describePool(const PairSearch& search, SearchWorkspace& w) {
+template <typename Number>
+void describePoolOf(const Number* index, std::size_t loci, SearchWorkspace& w) {
     const std::size_t n = w.loci.size();
     const std::size_t words = (n + 63) / 64;
     const std::size_t c = w.pool.size();
@@ -578,20 +637,24 @@ void describePool(const PairSearch& search, SearchWorkspace& w) {
     w.explainsFirst.resize(c * words);
     w.explainsSecond.resize(c * words);
     for (std::size_t k = 0; k < c; ++k) {
-        const std::uint32_t* alleles = allelesOf(search, w.pool[k]);
+        const Number* alleles = allelesOf(index, loci, w.pool[k]);
         std::uint64_t typed = 0;
         std::uint64_t first = 0;
         std::uint64_t second = 0;
         for (std::size_t i = 0; i < n; ++i) {
             const OffspringLocus& o = w.loci[i];
-            const std::uint32_t a = alleles[2 * o.locus];
+            const Number a = alleles[2 * o.locus];
             const unsigned bit = i % 64;
-            if (a != noAllele) {
-                const std::uint8_t* nearness = w.nearness.data() + o.effects;
-                const unsigned near = nearness[a] | nearness[alleles[2 * o.locus + 1]];
+            if (a != untypedNumber<Number>) {
+                const Number b = alleles[2 * o.locus + 1];
+                const bool nearFirst = std::min(o.towardFirst[a].deviation,
+                                                o.towardFirst[b].deviation) != unexplainedDeviation;
+                const bool nearSecond =
+                    std::min(o.towardSecond[a].deviation, o.towardSecond[b].deviation) !=
+                    unexplainedDeviation;
                 typed |= std::uint64_t{1} << bit;
-                first |= std::uint64_t{near & 1} << bit;
-                second |= std::uint64_t{near >> 1} << bit;
+                first |= std::uint64_t{nearFirst} << bit;
+                second |= std::uint64_t{nearSecond} << bit;
             }
             if (bit == 63 || i + 1 == n) {
                 const std::size_t word = k * words + i / 64;
@@ -602,6 +665,10 @@ void describePool(const PairSearch& search, SearchWorkspace& w) {
             }
         }
     }
+}
+
+void describePool(const PairSearch& search, SearchWorkspace& w) {
+    withAlleleIndex(search, [&](const auto* index) { describePoolOf(index, search.loci, w); });
 }
 
 // A lone parent into the best two of each sex it may be.
@@ -814,10 +881,11 @@ bool tooManyPairMismatches(const SearchWorkspace& w, std::size_t kd, std::size_t
     return false;
 }
 
-PairScore scorePair(const PairSearch& search, const SearchWorkspace& w, std::size_t dam,
-                    std::size_t sire) {
-    const std::uint32_t* damAlleles = allelesOf(search, dam);
-    const std::uint32_t* sireAlleles = allelesOf(search, sire);
+template <typename Number>
+PairScore scorePairOf(const Number* index, std::size_t loci, const SearchWorkspace& w,
+                      std::size_t dam, std::size_t sire) {
+    const Number* damAlleles = allelesOf(index, loci, dam);
+    const Number* sireAlleles = allelesOf(index, loci, sire);
     PairScore pair;
     pair.dam = dam;
     pair.sire = sire;
@@ -825,8 +893,8 @@ PairScore scorePair(const PairSearch& search, const SearchWorkspace& w, std::siz
     for (const OffspringLocus& o : w.loci) {
         CandidateLocus d;
         CandidateLocus s;
-        describeLocus(w, o, damAlleles[2 * o.locus], damAlleles[2 * o.locus + 1], d);
-        describeLocus(w, o, sireAlleles[2 * o.locus], sireAlleles[2 * o.locus + 1], s);
+        describeLocus(o, damAlleles[2 * o.locus], damAlleles[2 * o.locus + 1], d);
+        describeLocus(o, sireAlleles[2 * o.locus], sireAlleles[2 * o.locus + 1], s);
         if (!d.typed || !s.typed) continue;
         ++pair.lociCompared;
         const std::int32_t deviation =
@@ -841,6 +909,12 @@ PairScore scorePair(const PairSearch& search, const SearchWorkspace& w, std::siz
     }
     pair.score = ratio.value();
     return pair;
+}
+
+PairScore scorePair(const PairSearch& search, const SearchWorkspace& w, std::size_t dam,
+                    std::size_t sire) {
+    return withAlleleIndex(
+        search, [&](const auto* index) { return scorePairOf(index, search.loci, w, dam, sire); });
 }
 
 // Every pair of the paired dams and sires within the mismatch limit; the
@@ -926,7 +1000,21 @@ PairSearch makePairSearch(const Dataset& data, const ScoreModel& model, SearchLi
     search.limits = limits;
     search.loci = data.locusCount();
     search.alleleIndex = alleleNumbers(data.parents(), model);
-    for (std::size_t l = 0; l < search.loci; ++l) search.nearby.push_back(nearbyTable(model, l));
+    if (std::all_of(model.frequencies.begin(), model.frequencies.end(),
+                    [](const AlleleFrequencies& sizes) {
+                        return sizes.size() < untypedNumber<std::uint8_t>;
+                    })) {
+        search.compactIndex.reserve(search.alleleIndex.size());
+        for (const std::uint32_t number : search.alleleIndex) {
+            search.compactIndex.push_back(number == noAllele ? untypedNumber<std::uint8_t>
+                                                             : static_cast<std::uint8_t>(number));
+        }
+    }
+    for (std::size_t l = 0; l < search.loci; ++l) {
+        search.nearby.push_back(nearbyTable(model, l));
+        search.rows.push_back(sizeRows(search, l));
+        search.alleleSlots += std::max<std::size_t>(model.frequencies[l].size(), 1);
+    }
     search.screen = makeMismatchScreen(data.parents(), model.tolerance);
     if (!search.screen.usable) search.columns = makeParentColumns(data.parents());
     for (const Sex sex : data.parentSex()) {

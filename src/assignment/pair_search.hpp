@@ -76,6 +76,28 @@ struct NearbyTable {
 inline constexpr std::uint8_t damRole = 1;
 inline constexpr std::uint8_t sireRole = 2;
 
+// What a parent allele (by its number at the locus) does for an offspring
+// allele of one size: the chance that it is seen as it, and its bp
+// difference to it (or "unexplained" beyond the tolerance).
+struct SizeEffect {
+    double chance = 0;
+    std::int32_t deviation = 0;
+};
+
+// The SizeEffects of every parent allele of one locus toward each size the
+// candidates carry there: [size number * sizes + allele number]; the same
+// for each chance over the size's chance in an unrelated offspring, whose
+// sums are a lone parent's ratio, roughly.
+struct SizeRows {
+    std::vector<SizeEffect> effects;
+    std::vector<double> quotients;
+    // Per size, the least and the most quotient of its row.
+    std::vector<std::pair<double, double>> ranges;
+    // The number of every size of the locus's nearby table, noAllele where
+    // no candidate carries it (empty where the locus has no rows).
+    std::vector<std::uint32_t> numbers;
+};
+
 // Everything the search needs, built once per data set.
 struct PairSearch {
     ScoreModel model;
@@ -83,6 +105,9 @@ struct PairSearch {
     // Per parent and locus its two alleles as numbers into the locus's
     // frequencies, noAllele where untyped: [parent * 2 loci + 2 locus + copy].
     std::vector<std::uint32_t> alleleIndex;
+    // The same in a byte each (0xff where untyped) when every locus has
+    // fewer than 255 sizes, empty otherwise.
+    std::vector<std::uint8_t> compactIndex;
     std::size_t loci = 0;
     MismatchScreen screen;
     ParentColumns columns;  // only when the screen is not usable
@@ -90,6 +115,10 @@ struct PairSearch {
     std::vector<bool> canBeSire;
     std::vector<std::uint8_t> roles;  // per parent, damRole and sireRole as it may be
     std::vector<NearbyTable> nearby;  // per locus
+    std::vector<SizeRows> rows;       // per locus
+    // The sum over the loci of their sizes (at least one each): what an
+    // offspring's per-allele entries take at most.
+    std::size_t alleleSlots = 0;
 };
 
 PairSearch makePairSearch(const Dataset& data, const ScoreModel& model, SearchLimits limits);
@@ -99,27 +128,19 @@ inline constexpr std::uint32_t noAllele = 0xffff'ffffu;
 // What one typed offspring locus brings to every ratio.
 struct OffspringLocus {
     std::size_t locus = 0;
-    std::size_t effects = 0;  // where its alleles' entries begin in the workspace tables
     std::int32_t first = 0;
     std::int32_t second = 0;
     double frequencyFirst = 0;
     double frequencySecond = 0;
-    double errorFirst = 0;  // typingError x frequencyFirst
-    double errorSecond = 0;
     double unrelatedFirst = 0;
     double unrelatedSecond = 0;
     double inverseUnrelated = 0;
     bool homozygous = false;
-};
-
-// What a parent allele (by its number at the locus) does for one offspring
-// locus: the chance that it is seen as either offspring allele, and its bp
-// difference to it (or "unexplained" beyond the tolerance).
-struct AlleleEffect {
-    double chanceFirst = 0;
-    double chanceSecond = 0;
-    std::int32_t deviationFirst = 0;
-    std::int32_t deviationSecond = 0;
+    // Per parent allele its effects toward the first and the second allele.
+    const SizeEffect* towardFirst = nullptr;
+    const SizeEffect* towardSecond = nullptr;
+    // Per parent allele the sum of its two quotients.
+    const double* quotientSums = nullptr;
 };
 
 // One candidate parent at one typed offspring locus.
@@ -134,13 +155,10 @@ struct CandidateLocus {
 // Per-thread scratch space of the fast path.
 struct SearchWorkspace {
     std::vector<OffspringLocus> loci;
-    // Per parent allele of every typed offspring locus: its effect (a number
-    // into effects, which holds one for all those beyond the tolerance and
-    // one for each within it), and its half of a lone parent's ratio, roughly.
-    std::vector<AlleleEffect> effects;
-    std::vector<std::uint32_t> effectOf;
-    std::vector<double> halves;
-    std::vector<std::uint8_t> nearness;  // 1 within the tolerance of the first, 2 the second
+    // The SizeEffects toward offspring sizes the candidates do not carry.
+    std::vector<SizeEffect> spareEffects;
+    std::vector<double> spareQuotients;
+    std::vector<double> quotientSums;
     std::vector<std::uint32_t> lociTyped;
     std::vector<std::int32_t> first;
     std::vector<std::int32_t> second;

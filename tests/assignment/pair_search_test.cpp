@@ -71,11 +71,49 @@ Dataset withLocusNoParentTyped(const Dataset& data, std::size_t locus) {
                        data.offspringNames());
 }
 
+// The same with the sizes of one locus, in parents and offspring, spread
+// over so wide a range that the search tables nothing for it and works out
+// every offspring allele there afresh.
+Dataset withLocusSpread(const Dataset& data, std::size_t locus) {
+    const auto spread = [&](const GenotypeMatrix& matrix) {
+        std::vector<std::int32_t> alleles;
+        for (std::size_t i = 0; i < matrix.individualCount(); ++i) {
+            const auto row = matrix.row(i);
+            alleles.insert(alleles.end(), row.begin(), row.end());
+            for (const std::size_t at : {2 * locus, 2 * locus + 1}) {
+                std::int32_t& allele = alleles[alleles.size() - row.size() + at];
+                if (allele != missingAllele) allele *= 4096;
+            }
+        }
+        return makeGenotypeMatrix(data.locusCount(), alleles);
+    };
+    return makeDataset(data.locusNames(), spread(data.parents()), data.parentNames(),
+                       data.parentSex(), spread(data.offspring()), data.offspringNames());
+}
+
+// A larger hatchery whose loci carry more sizes than a byte numbers.
+Dataset manySizesDataset() {
+    bench::SimulationSettings settings;
+    settings.seed = 43;
+    settings.mothers = 150;
+    settings.fathers = 150;
+    settings.sons = 60;
+    settings.loci = 6;
+    settings.equalAlleles = 400;
+    settings.unsampledMothers = 0.2;
+    settings.unsampledFathers = 0.2;
+    settings.missingRate = 0.05;
+    settings.errorRate = 0.02;
+    return legacyDataset(bench::simulate(settings));
+}
+
 TEST(PairSearch, FastPathFindsWhatTryingEveryPairFinds) {
     const Dataset simulated = simulatedDataset(41);
     const std::pair<const char*, Dataset> cases[] = {
         {"as simulated", simulated},
-        {"no parent typed at the fourth locus", withLocusNoParentTyped(simulated, 3)}};
+        {"no parent typed at the fourth locus", withLocusNoParentTyped(simulated, 3)},
+        {"the sizes of the second locus far apart", withLocusSpread(simulated, 1)},
+        {"more sizes per locus than a byte numbers", manySizesDataset()}};
     for (const auto& [name, data] : cases) {
         SCOPED_TRACE(name);
         for (const std::int32_t tolerance : {0, 2, 6}) {
