@@ -434,28 +434,53 @@ std::vector<std::vector<KindChoice>> kindFrontiers(const std::vector<Trial>& tri
                                                    const std::vector<double>& scores,
                                                    const std::vector<double>& deltaSteps,
                                                    const std::vector<double>& evidenceSteps) {
-    std::vector<std::vector<KindChoice>> frontiers(scores.size(), std::vector<KindChoice>(1));
-    std::vector<Trial> kept;
-    std::vector<double> fewestWrong(scores.size());
+    std::vector<double> deltas;
+    for (const double delta : deltaSteps) {
+        if (delta >= smallestDelta) deltas.push_back(delta);
+    }
+    // Each trial's cell: how many delta thresholds it meets, and the first
+    // (highest) score threshold it meets. Summing cells instead of passing
+    // over the trials for every delta keeps the choice as fast as one kind.
+    struct Cell {
+        std::size_t delta;
+        std::size_t score;
+    };
+    std::vector<Cell> cells(trials.size());
+    for (std::size_t i = 0; i < trials.size(); ++i) {
+        const Trial& t = trials[i];
+        cells[i].delta = static_cast<std::size_t>(
+            std::upper_bound(deltas.begin(), deltas.end(), t.delta) - deltas.begin());
+        cells[i].score = static_cast<std::size_t>(
+            std::lower_bound(scores.begin(), scores.end(), t.score, std::greater<>()) -
+            scores.begin());
+    }
+    const std::size_t width = scores.size();
+    std::vector<Outcome> grid((deltas.size() + 1) * width);
+    std::vector<std::vector<KindChoice>> frontiers(width, std::vector<KindChoice>(1));
+    std::vector<double> fewestWrong(width);
     for (const double evidence : evidenceSteps) {
-        kept.clear();
-        for (const Trial& t : trials) {
-            if (t.clean == clean && t.evidence >= evidence) kept.push_back(t);
+        std::fill(grid.begin(), grid.end(), Outcome{});
+        for (std::size_t i = 0; i < trials.size(); ++i) {
+            const Trial& t = trials[i];
+            if (t.clean != clean || t.evidence < evidence || cells[i].score >= width) continue;
+            grid[cells[i].delta * width + cells[i].score].add(t.right, t.weight);
+        }
+        // Summed so that a cell holds what its delta and score thresholds let through.
+        for (std::size_t d = deltas.size() + 1; d-- > 0;) {
+            Outcome* row = &grid[d * width];
+            for (std::size_t s = 1; s < width; ++s) row[s] = combined(row[s - 1], row[s]);
+            if (d < deltas.size()) {
+                const Outcome* above = &grid[(d + 1) * width];
+                for (std::size_t s = 0; s < width; ++s) row[s] = combined(row[s], above[s]);
+            }
         }
         std::fill(fewestWrong.begin(), fewestWrong.end(), std::numeric_limits<double>::infinity());
-        for (const double delta : deltaSteps) {
-            if (delta < smallestDelta) continue;
-            // The score thresholds from high to low take in ever more trials.
-            Outcome o;
-            std::size_t next = 0;
-            for (std::size_t s = 0; s < scores.size(); ++s) {
-                for (; next < kept.size() && kept[next].score >= scores[s]; ++next) {
-                    const Trial& t = kept[next];
-                    if (t.delta >= delta) o.add(t.right, t.weight);
-                }
+        for (std::size_t d = 0; d < deltas.size(); ++d) {
+            for (std::size_t s = 0; s < width; ++s) {
+                const Outcome& o = grid[(d + 1) * width + s];
                 // A larger delta with as many wrong ones only has fewer right ones.
                 if (o.wrong < fewestWrong[s]) {
-                    frontiers[s].push_back({o, delta, evidence});
+                    frontiers[s].push_back({o, deltas[d], evidence});
                     fewestWrong[s] = o.wrong;
                 }
             }
