@@ -166,6 +166,10 @@ struct AssignmentThresholds {
     // What each parent of the best pair must add to the other's lone score to
     // assign: guards against a true parent paired with a stranger.
     double minParentEvidence = -std::numeric_limits<double>::infinity();
+    // The same two for a best pair with mismatches (the two above are for one
+    // without), as a stranger paired with a true parent mostly shows one.
+    double minDeltaWithMismatches = 0;
+    double minParentEvidenceWithMismatches = -std::numeric_limits<double>::infinity();
     double minSingleScore = 0;         // a lone parent's score needed for dam-only or sire-only
     std::int32_t maxMismatches = 0;    // pairs and parents with more are not weighed
     std::int32_t minLociCompared = 0;  // fewer compared loci: not assigned

@@ -64,7 +64,9 @@ assign_parents(parents, offspring, radius = 2, error_rate = 0.01,
   \code{sire} are given only for the parents the status names).
 
   Two attributes: \code{"thresholds"}, a list (\code{min_score},
-  \code{min_delta}, \code{min_single_score}, \code{max_mismatches},
+  \code{min_delta} for a best pair without mismatches,
+  \code{min_delta_with_mismatches} for one with, \code{min_single_score},
+  \code{max_mismatches},
   \code{min_loci_compared}; \code{Inf} for a threshold no decision could meet),
   and \code{"summary"}, a list with \code{counts} per status,
   \code{unsampled_share} (the estimated share of offspring with a parent not

@@ -13,6 +13,7 @@ Rcpp::List summaryOf(const AssignmentSummary& s) {
     const AssignmentThresholds& t = s.thresholds;
     Rcpp::List thresholds = Rcpp::List::create(
         Rcpp::Named("min_score") = t.minScore, Rcpp::Named("min_delta") = t.minDelta,
+        Rcpp::Named("min_delta_with_mismatches") = t.minDeltaWithMismatches,
         Rcpp::Named("min_single_score") = t.minSingleScore,
         Rcpp::Named("max_mismatches") = t.maxMismatches,
         Rcpp::Named("min_loci_compared") = t.minLociCompared);

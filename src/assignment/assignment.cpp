@@ -404,6 +404,105 @@ bool withinErrorRate(const Outcome& o, double errorRate, double unitWeight) {
     return wrongShareBound(o, unitWeight) <= errorRate;
 }
 
+// A simulated best pair reduced to what the pair thresholds look at.
+struct Trial {
+    double score;
+    double delta;
+    double evidence;
+    double weight;
+    bool right;
+    bool clean;  // without a mismatch
+};
+
+Outcome combined(const Outcome& a, const Outcome& b) {
+    return {a.correct + b.correct, a.wrong + b.wrong, a.wrongSquares + b.wrongSquares};
+}
+
+// The delta and parent thresholds of the pairs with or without mismatches,
+// and the simulated decisions they let through.
+struct KindChoice {
+    Outcome outcome;
+    double delta = std::numeric_limits<double>::infinity();
+    double evidence = std::numeric_limits<double>::infinity();
+};
+
+// Per score threshold (trials and thresholds highest score first), the delta
+// and parent thresholds of one kind of pair that no other one beats on both
+// right and wrong decisions, fewest wrong first; letting none of the kind
+// through is one of them.
+std::vector<std::vector<KindChoice>> kindFrontiers(const std::vector<Trial>& trials, bool clean,
+                                                   const std::vector<double>& scores,
+                                                   const std::vector<double>& deltaSteps,
+                                                   const std::vector<double>& evidenceSteps) {
+    std::vector<double> deltas;
+    for (const double delta : deltaSteps) {
+        if (delta >= smallestDelta) deltas.push_back(delta);
+    }
+    // Each trial's cell: how many delta thresholds it meets, and the first
+    // (highest) score threshold it meets. Summing cells instead of passing
+    // over the trials for every delta keeps the choice as fast as one kind.
+    struct Cell {
+        std::size_t delta;
+        std::size_t score;
+    };
+    std::vector<Cell> cells(trials.size());
+    for (std::size_t i = 0; i < trials.size(); ++i) {
+        const Trial& t = trials[i];
+        cells[i].delta = static_cast<std::size_t>(
+            std::upper_bound(deltas.begin(), deltas.end(), t.delta) - deltas.begin());
+        cells[i].score = static_cast<std::size_t>(
+            std::lower_bound(scores.begin(), scores.end(), t.score, std::greater<>()) -
+            scores.begin());
+    }
+    const std::size_t width = scores.size();
+    std::vector<Outcome> grid((deltas.size() + 1) * width);
+    std::vector<std::vector<KindChoice>> frontiers(width, std::vector<KindChoice>(1));
+    std::vector<double> fewestWrong(width);
+    for (const double evidence : evidenceSteps) {
+        std::fill(grid.begin(), grid.end(), Outcome{});
+        for (std::size_t i = 0; i < trials.size(); ++i) {
+            const Trial& t = trials[i];
+            if (t.clean != clean || t.evidence < evidence || cells[i].score >= width) continue;
+            grid[cells[i].delta * width + cells[i].score].add(t.right, t.weight);
+        }
+        // Summed so that a cell holds what its delta and score thresholds let through.
+        for (std::size_t d = deltas.size() + 1; d-- > 0;) {
+            Outcome* row = &grid[d * width];
+            for (std::size_t s = 1; s < width; ++s) row[s] = combined(row[s - 1], row[s]);
+            if (d < deltas.size()) {
+                const Outcome* above = &grid[(d + 1) * width];
+                for (std::size_t s = 0; s < width; ++s) row[s] = combined(row[s], above[s]);
+            }
+        }
+        std::fill(fewestWrong.begin(), fewestWrong.end(), std::numeric_limits<double>::infinity());
+        for (std::size_t d = 0; d < deltas.size(); ++d) {
+            for (std::size_t s = 0; s < width; ++s) {
+                const Outcome& o = grid[(d + 1) * width + s];
+                // A larger delta with as many wrong ones only has fewer right ones.
+                if (o.wrong < fewestWrong[s]) {
+                    frontiers[s].push_back({o, deltas[d], evidence});
+                    fewestWrong[s] = o.wrong;
+                }
+            }
+        }
+    }
+    for (std::vector<KindChoice>& choices : frontiers) {
+        std::stable_sort(choices.begin(), choices.end(),
+                         [](const KindChoice& x, const KindChoice& y) {
+                             if (x.outcome.wrong != y.outcome.wrong)
+                                 return x.outcome.wrong < y.outcome.wrong;
+                             return x.outcome.correct > y.outcome.correct;
+                         });
+        std::size_t end = 0;
+        for (const KindChoice& c : choices) {
+            if (end == 0 || c.outcome.correct > choices[end - 1].outcome.correct)
+                choices[end++] = c;
+        }
+        choices.resize(end);
+    }
+    return frontiers;
+}
+
 }  // namespace
 
 Assignment assignParents(const Dataset& data, const AssignmentParameters& parameters,
@@ -491,6 +590,7 @@ Assignment assignParents(const Dataset& data, const AssignmentParameters& parame
     const double never = std::numeric_limits<double>::infinity();
     thresholds.minScore = never;
     thresholds.minDelta = never;
+    thresholds.minDeltaWithMismatches = never;
     thresholds.minSingleScore = never;
     Outcome pairOutcome;
     double fallbackBound = 0;  // the bound on the wrong share when E was out of reach
@@ -499,15 +599,6 @@ Assignment assignParents(const Dataset& data, const AssignmentParameters& parame
                               weightOf(Origin::SireOnly, guardedShare, kindCounts);
     const double errorRate = parameters.errorRate;
     if (pairsPossible) {
-        // Each simulated best pair reduced to what the pair thresholds look at,
-        // highest score first.
-        struct Trial {
-            double score;
-            double delta;
-            double evidence;
-            double weight;
-            bool right;
-        };
         std::vector<Trial> trials;
         std::vector<double> evidences{-never};
         for (std::size_t i = 0; i < simulated.size(); ++i) {
@@ -521,68 +612,57 @@ Assignment assignParents(const Dataset& data, const AssignmentParameters& parame
             trials.push_back(
                 {best.score, s.pairs.size() > 1 ? best.score - s.pairs[1].score : never,
                  parentEvidence(s, 0), weightOf(children[i].origin, guardedShare, kindCounts),
-                 isTruePair(best, children[i])});
+                 isTruePair(best, children[i]), best.mismatches == 0});
             evidences.push_back(trials.back().evidence);
         }
         std::sort(trials.begin(), trials.end(),
                   [](const Trial& x, const Trial& y) { return x.score > y.score; });
         std::vector<double> scores = quantiles(bestScores, 80);
         std::reverse(scores.begin(), scores.end());
-        Choice bestChoice;
-        double chosenDelta = never;
-        double chosenEvidence = never;
+        const std::vector<double> deltaSteps = quantiles(deltas, 80);
+        const std::vector<double> evidenceSteps = quantiles(evidences, 40);
+        // A stranger paired with a true parent mostly shows a mismatch, so the
+        // pairs with mismatches get delta and parent thresholds of their own.
+        const auto clean = kindFrontiers(trials, true, scores, deltaSteps, evidenceSteps);
+        const auto mismatched = kindFrontiers(trials, false, scores, deltaSteps, evidenceSteps);
+        struct PairChoice {
+            std::size_t score = 0;
+            KindChoice clean;
+            KindChoice mismatched;
+            Outcome outcome;
+            bool found = false;
+        };
+        PairChoice bestChoice;
         // When no thresholds reach the error rate (weak markers, many parents
         // missing), the ones with the lowest bound on the wrong share, if it
         // is below ten times the rate, rather than none at all.
-        Choice safest;
+        PairChoice safest;
         double safestBound = 10 * errorRate;
-        double safestDelta = never;
-        double safestEvidence = never;
-        const std::vector<double> deltaSteps = quantiles(deltas, 80);
-        std::vector<Trial> kept;
-        kept.reserve(trials.size());
-        for (const double evidence : quantiles(evidences, 40)) {
-            // The trials this evidence threshold lets through, still highest score first.
-            kept.clear();
-            for (const Trial& t : trials) {
-                if (t.evidence >= evidence) kept.push_back(t);
-            }
-            for (const double delta : deltaSteps) {
-                if (delta < smallestDelta) continue;
-                // The score thresholds from high to low take in ever more trials.
-                Outcome o;
-                std::size_t next = 0;
-                for (const double score : scores) {
-                    for (; next < kept.size() && kept[next].score >= score; ++next) {
-                        const Trial& t = kept[next];
-                        if (t.delta >= delta) o.add(t.right, t.weight);
-                    }
+        for (std::size_t s = 0; s < scores.size(); ++s) {
+            for (const KindChoice& a : clean[s]) {
+                for (const KindChoice& b : mismatched[s]) {
+                    const Outcome o = combined(a.outcome, b.outcome);
                     const double bound = wrongShareBound(o, unitWeight);
                     if (bound < safestBound) {
                         safestBound = bound;
-                        safest = {score, o, true};
-                        safestDelta = delta;
-                        safestEvidence = evidence;
+                        safest = {s, a, b, o, true};
                     }
                     if (bound > errorRate) continue;
-                    if (!bestChoice.found || better(o, bestChoice.outcome)) {
-                        bestChoice = {score, o, true};
-                        chosenDelta = delta;
-                        chosenEvidence = evidence;
-                    }
+                    if (!bestChoice.found || better(o, bestChoice.outcome))
+                        bestChoice = {s, a, b, o, true};
                 }
             }
         }
         if (!bestChoice.found && safest.found) {
             fallbackBound = safestBound;
             bestChoice = safest;
-            chosenDelta = safestDelta;
-            chosenEvidence = safestEvidence;
         }
         if (bestChoice.found) {
-            thresholds.minScore = bestChoice.value;
-            thresholds.minDelta = chosenDelta;
-            thresholds.minParentEvidence = chosenEvidence;
+            thresholds.minScore = scores[bestChoice.score];
+            thresholds.minDelta = bestChoice.clean.delta;
+            thresholds.minParentEvidence = bestChoice.clean.evidence;
+            thresholds.minDeltaWithMismatches = bestChoice.mismatched.delta;
+            thresholds.minParentEvidenceWithMismatches = bestChoice.mismatched.evidence;
             pairOutcome = bestChoice.outcome;
         }
     }

@@ -40,10 +40,14 @@ std::int32_t defaultMinLociCompared(std::size_t loci) {
 DecisionKind decisionKind(const OffspringScores& scores, const AssignmentThresholds& thresholds) {
     // A pair one of whose parents adds too little to the other is no pair
     // decision: the lone parents are weighed instead.
+    const bool mismatched = !scores.pairs.empty() && scores.pairs[0].mismatches > 0;
+    const double minDelta = mismatched ? thresholds.minDeltaWithMismatches : thresholds.minDelta;
+    const double minEvidence =
+        mismatched ? thresholds.minParentEvidenceWithMismatches : thresholds.minParentEvidence;
     if (!scores.pairs.empty() && qualifies(scores.pairs[0], thresholds.minScore, thresholds) &&
-        parentEvidence(scores, 0) >= thresholds.minParentEvidence) {
-        const bool clear = scores.pairs.size() < 2 ||
-                           scores.pairs[0].score - scores.pairs[1].score >= thresholds.minDelta;
+        parentEvidence(scores, 0) >= minEvidence) {
+        const bool clear =
+            scores.pairs.size() < 2 || scores.pairs[0].score - scores.pairs[1].score >= minDelta;
         return {clear ? AssignmentStatus::Assigned : AssignmentStatus::Ambiguous, &scores.pairs[0]};
     }
     const PairScore* dam = onlyQualifying(scores.dams, thresholds);

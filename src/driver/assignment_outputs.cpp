@@ -84,9 +84,11 @@ void writeAssignmentSummary(std::ostream& err, const AssignmentSummary& s) {
         << "parentmatch: assignment: estimated share of sons with a parent not sampled: " << share
         << '\n'
         << "parentmatch: assignment: thresholds: score >= " << threshold(t.minScore)
-        << ", delta >= " << threshold(t.minDelta)
-        << ", each parent adds >= " << threshold(t.minParentEvidence)
-        << ", lone parent score >= " << threshold(t.minSingleScore)
+        << ", delta >= " << threshold(t.minDelta) << " (with mismatches "
+        << threshold(t.minDeltaWithMismatches)
+        << "), each parent adds >= " << threshold(t.minParentEvidence) << " (with mismatches "
+        << threshold(t.minParentEvidenceWithMismatches)
+        << "), lone parent score >= " << threshold(t.minSingleScore)
         << ", mismatches <= " << t.maxMismatches << ", loci compared >= " << t.minLociCompared
         << '\n'
         << "parentmatch: assignment: " << s.method << '\n';

@@ -28,6 +28,7 @@ DecisionOverview decisionOverview(const Assignment& assignment,
     decision.maxMismatches = parameters.maxMismatches;
     decision.thresholds = {{"min_score", thresholds.minScore},
                            {"min_delta", thresholds.minDelta},
+                           {"min_delta_with_mismatches", thresholds.minDeltaWithMismatches},
                            {"min_single_score", thresholds.minSingleScore},
                            {"max_mismatches", static_cast<double>(thresholds.maxMismatches)},
                            {"min_loci_compared", static_cast<double>(thresholds.minLociCompared)}};

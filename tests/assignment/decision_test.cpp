@@ -18,6 +18,7 @@ AssignmentThresholds thresholds() {
     AssignmentThresholds t;
     t.minScore = 5;
     t.minDelta = 1;
+    t.minDeltaWithMismatches = 1;
     t.minSingleScore = 3;
     t.maxMismatches = 2;
     t.minLociCompared = 6;
@@ -98,14 +99,52 @@ TEST(Decision, ATrueDamWithAStrangerFallsBackToTheDamAlone) {
     scores.dams = {pair(0, noParent, 7.5), pair(1, noParent, 1)};
     scores.sires = {pair(noParent, 5, 2), pair(noParent, 6, 1)};
     AssignmentThresholds t = thresholds();
-    t.minParentEvidence = 1;
+    t.minParentEvidenceWithMismatches = 1;
     const OffspringAssignment guarded = decideOffspring(scores, t);
     EXPECT_EQ(AssignmentStatus::DamOnly, guarded.status);
     EXPECT_EQ(0u, guarded.best->dam);
     EXPECT_DOUBLE_EQ(0.5, parentEvidence(scores, 0));
 
-    t.minParentEvidence = 0.5;
+    t.minParentEvidenceWithMismatches = 0.5;
     EXPECT_EQ(AssignmentStatus::Assigned, decideOffspring(scores, t).status);
+}
+
+TEST(Decision, ABestPairWithMismatchesMeetsItsOwnDeltaAndParentThresholds) {
+    // Lead 1.5 over the second; the weaker parent adds 1.5 to the dam alone.
+    const auto decided = [](std::int32_t mismatches, const AssignmentThresholds& t) {
+        OffspringScores scores;
+        scores.pairs = {pair(0, 5, 9, mismatches), pair(1, 6, 7.5)};
+        scores.pairAlone = {{7.5, 2}, {4, 3}};
+        scores.dams = {pair(0, noParent, 7.5), pair(1, noParent, 1)};
+        return decideOffspring(scores, t).status;
+    };
+    AssignmentThresholds laxWithout = thresholds();
+    laxWithout.minDelta = 1;
+    laxWithout.minParentEvidence = 1;
+    laxWithout.minDeltaWithMismatches = 2;
+    laxWithout.minParentEvidenceWithMismatches = 1;
+    AssignmentThresholds guardedWith = laxWithout;
+    guardedWith.minDeltaWithMismatches = 1;
+    guardedWith.minParentEvidenceWithMismatches = 2;
+    AssignmentThresholds strictWithout = thresholds();
+    strictWithout.minDelta = 2;
+    strictWithout.minParentEvidenceWithMismatches = 1;
+    const struct {
+        std::int32_t mismatches;
+        const AssignmentThresholds& t;
+        AssignmentStatus expected;
+    } cases[] = {
+        {0, laxWithout, AssignmentStatus::Assigned},
+        {1, laxWithout, AssignmentStatus::Ambiguous},
+        {2, laxWithout, AssignmentStatus::Ambiguous},
+        {0, guardedWith, AssignmentStatus::Assigned},
+        {1, guardedWith, AssignmentStatus::DamOnly},
+        {0, strictWithout, AssignmentStatus::Ambiguous},
+        {1, strictWithout, AssignmentStatus::Assigned},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(c.expected, decided(c.mismatches, c.t)) << c.mismatches << " mismatches";
+    }
 }
 
 // Two loci, tolerance 2: the offspring 100/200 and 110/210.

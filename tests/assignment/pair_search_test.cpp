@@ -148,7 +148,9 @@ std::string pedigreeText(const Dataset& data, unsigned threads,
     writePairsTable(out, data, assignment);
     out << assignment.summary.method << assignment.summary.thresholds.minScore
         << assignment.summary.thresholds.minDelta << assignment.summary.thresholds.minSingleScore
-        << assignment.summary.thresholds.minParentEvidence;
+        << assignment.summary.thresholds.minParentEvidence
+        << assignment.summary.thresholds.minDeltaWithMismatches
+        << assignment.summary.thresholds.minParentEvidenceWithMismatches;
     return out.str();
 }
 

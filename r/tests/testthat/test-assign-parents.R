@@ -40,8 +40,9 @@ test_that("the pedigree is plain columns with the thresholds and summary attache
   expect_type(pedigree$mismatches, "integer")
   expect_type(pedigree$score, "double")
   thresholds <- attr(pedigree, "thresholds")
-  expect_setequal(names(thresholds), c("min_score", "min_delta", "min_single_score",
-                                       "max_mismatches", "min_loci_compared"))
+  expect_setequal(names(thresholds), c("min_score", "min_delta", "min_delta_with_mismatches",
+                                       "min_single_score", "max_mismatches",
+                                       "min_loci_compared"))
   summary <- attr(pedigree, "summary")
   expect_equal(sum(summary$counts), 59)
   expect_equal(unname(summary$counts["assigned"]), 59)
