@@ -18,18 +18,6 @@ std::int32_t alleleDiffWith(std::int32_t x, std::int32_t y, std::int32_t missing
     return x == missing || y == missing ? 0 : saturatingAbsDiff(x, y);
 }
 
-// For one son, which loci each candidate can explain with each of the son's
-// alleles: bit k of a candidate's first (second) words is set when the son's
-// first (second) allele at locus k fits one of the candidate's alleles within
-// the radius. A trio passes a locus when the mother fits one allele and the
-// father the other, so the whole trio test becomes a few word operations per
-// pair, whatever the number of loci.
-struct LocusFits {
-    std::size_t words = 0;
-    std::vector<std::uint64_t> first;  // [candidate * words + word]
-    std::vector<std::uint64_t> second;
-};
-
 LocusFits locusFits(const CheckedTables& tables, std::size_t son,
                     const std::vector<std::uint32_t>& candidates, const RunParameters& parameters) {
     const auto sonAlleles = tables.sonAlleles(son);
@@ -71,31 +59,13 @@ bool passesEveryLocus(const LocusFits& mothers, std::size_t m, const LocusFits& 
     return true;
 }
 
-// One son's ranked mothers and fathers and their locus masks.
-struct SonCandidates {
-    std::vector<std::uint32_t> mothers;
-    std::vector<std::uint32_t> fathers;
-    LocusFits motherFits;
-    LocusFits fatherFits;
-};
-
 // The candidates' masks, for ranked or unranked candidates.
-SonCandidates withFits(SonCandidates candidates, const AnalysisInput& input, const SonRecord& son,
+RankedCandidates withFits(RankedCandidates candidates, const AnalysisInput& input, const SonRecord& son,
                        const RunParameters& parameters) {
     if (candidates.mothers.empty() || candidates.fathers.empty()) return candidates;
     candidates.motherFits = locusFits(input.tables, son.son, candidates.mothers, parameters);
     candidates.fatherFits = locusFits(input.tables, son.son, candidates.fathers, parameters);
     return candidates;
-}
-
-SonCandidates sonCandidates(const AnalysisInput& input, const SonRecord& son,
-                            const std::vector<std::int32_t>& spreads,
-                            const RunParameters& parameters) {
-    return withFits({rankCandidates(son.mothersIncluded, son.mothersSemiIncluded, spreads),
-                     rankCandidates(son.fathersIncluded, son.fathersSemiIncluded, spreads),
-                     {},
-                     {}},
-                    input, son, parameters);
 }
 
 std::vector<std::uint32_t> candidateParents(const std::vector<Candidate>& included,
@@ -107,12 +77,19 @@ std::vector<std::uint32_t> candidateParents(const std::vector<Candidate>& includ
     return parents;
 }
 
-// Calls `pair(m, f)` for every compatible pair of ranked candidates, mothers
-// outer; a parent tried in both roles is never paired with itself.
+// Calls `pair(m, f)` for every compatible pair of ranked candidates among
+// pairs firstPair .. endPair-1 (numbered mothers outer); a parent tried in both
+// roles is never paired with itself.
 template <class Pair>
-void forEachCompatiblePair(const SonCandidates& candidates, std::size_t loci, const Pair& pair) {
-    for (std::size_t m = 0; m < candidates.mothers.size(); ++m) {
-        for (std::size_t f = 0; f < candidates.fathers.size(); ++f) {
+void forEachCompatiblePair(const RankedCandidates& candidates, std::size_t loci,
+                           std::size_t firstPair, std::size_t endPair, const Pair& pair) {
+    const std::size_t fathers = candidates.fathers.size();
+    if (fathers == 0) return;
+    endPair = std::min(endPair, candidates.mothers.size() * fathers);
+    for (std::size_t m = firstPair / fathers; m * fathers < endPair; ++m) {
+        const std::size_t start = m * fathers;
+        const std::size_t end = std::min(fathers, endPair - start);
+        for (std::size_t f = firstPair > start ? firstPair - start : 0; f < end; ++f) {
             if (candidates.mothers[m] == candidates.fathers[f]) continue;
             if (!passesEveryLocus(candidates.motherFits, m, candidates.fatherFits, f, loci)) {
                 continue;
@@ -120,6 +97,11 @@ void forEachCompatiblePair(const SonCandidates& candidates, std::size_t loci, co
             pair(m, f);
         }
     }
+}
+
+template <class Pair>
+void forEachCompatiblePair(const RankedCandidates& candidates, std::size_t loci, const Pair& pair) {
+    forEachCompatiblePair(candidates, loci, 0, std::numeric_limits<std::size_t>::max(), pair);
 }
 
 std::size_t candidatePairs(const SonRecord& son) {
@@ -140,7 +122,7 @@ std::size_t familiesToReserve(const AnalysisInput& input, const std::vector<SonR
     pairs = 0;
     for (const SonRecord& son : sons) {
         if (candidatePairs(son) == 0) continue;
-        const SonCandidates candidates = sonCandidates(input, son, spreads, parameters);
+        const RankedCandidates candidates = rankedCandidates(input, son, spreads, parameters);
         forEachCompatiblePair(candidates, input.tables.locusCount(),
                               [&pairs](std::size_t, std::size_t) { ++pairs; });
     }
@@ -167,40 +149,37 @@ std::vector<std::int32_t> parentSpreads(const CheckedTables& tables) {
     return spreads;
 }
 
-std::vector<Family> familiesOf(const AnalysisInput& input, const SonRecord& son,
-                               const std::vector<std::int32_t>& spreads,
-                               const RunParameters& parameters) {
-    return familiesOf(input, son, spreads, parameters, 0, std::numeric_limits<std::size_t>::max());
+RankedCandidates rankedCandidates(const AnalysisInput& input, const SonRecord& son,
+                                  const std::vector<std::int32_t>& spreads,
+                                  const RunParameters& parameters) {
+    return withFits({rankCandidates(son.mothersIncluded, son.mothersSemiIncluded, spreads),
+                     rankCandidates(son.fathersIncluded, son.fathersSemiIncluded, spreads),
+                     {},
+                     {}},
+                    input, son, parameters);
+}
+
+std::vector<Family> familiesOf(const RankedCandidates& candidates, std::uint32_t son,
+                               std::size_t loci, std::size_t firstPair, std::size_t endPair) {
+    std::vector<Family> families;
+    forEachCompatiblePair(candidates, loci, firstPair, endPair, [&](std::size_t m, std::size_t f) {
+        families.push_back({son, candidates.mothers[m], candidates.fathers[f]});
+    });
+    return families;
 }
 
 std::vector<Family> familiesOf(const AnalysisInput& input, const SonRecord& son,
                                const std::vector<std::int32_t>& spreads,
-                               const RunParameters& parameters, std::size_t firstMother,
-                               std::size_t endMother) {
-    std::vector<Family> families;
-    if (candidatePairs(son) == 0) return families;
-    std::vector<std::uint32_t> mothers =
-        rankCandidates(son.mothersIncluded, son.mothersSemiIncluded, spreads);
-    endMother = std::min(endMother, mothers.size());
-    if (firstMother >= endMother) return families;
-    mothers.erase(mothers.begin() + static_cast<std::ptrdiff_t>(endMother), mothers.end());
-    mothers.erase(mothers.begin(), mothers.begin() + static_cast<std::ptrdiff_t>(firstMother));
-    const SonCandidates candidates =
-        withFits({std::move(mothers),
-                  rankCandidates(son.fathersIncluded, son.fathersSemiIncluded, spreads),
-                  {},
-                  {}},
-                 input, son, parameters);
-    forEachCompatiblePair(candidates, input.tables.locusCount(), [&](std::size_t m, std::size_t f) {
-        families.push_back({son.son, candidates.mothers[m], candidates.fathers[f]});
-    });
-    return families;
+                               const RunParameters& parameters) {
+    if (candidatePairs(son) == 0) return {};
+    return familiesOf(rankedCandidates(input, son, spreads, parameters), son.son,
+                      input.tables.locusCount(), 0, std::numeric_limits<std::size_t>::max());
 }
 
 bool hasFamily(const AnalysisInput& input, const SonRecord& son, const RunParameters& parameters) {
     if (candidatePairs(son) == 0) return false;
     // Whether a pair exists does not depend on the order: no ranking.
-    const SonCandidates candidates =
+    const RankedCandidates candidates =
         withFits({candidateParents(son.mothersIncluded, son.mothersSemiIncluded),
                   candidateParents(son.fathersIncluded, son.fathersSemiIncluded),
                   {},
@@ -226,7 +205,7 @@ std::vector<Family> assembleFamilies(const AnalysisInput& input, const std::vect
     families.reserve(familiesToReserve(input, sons, spreads, parameters));
     for (const SonRecord& son : sons) {
         if (candidatePairs(son) == 0) continue;
-        const SonCandidates candidates = sonCandidates(input, son, spreads, parameters);
+        const RankedCandidates candidates = rankedCandidates(input, son, spreads, parameters);
         forEachCompatiblePair(
             candidates, input.tables.locusCount(), [&](std::size_t m, std::size_t f) {
                 families.push_back({son.son, candidates.mothers[m], candidates.fathers[f]});

@@ -1,8 +1,10 @@
 #include <algorithm>
+#include <atomic>
 #include <charconv>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <parentmatch/parentmatch.hpp>
 #include <span>
 #include <string>
@@ -186,48 +188,69 @@ std::size_t familyBytesBound(const AnalysisInput& input) {
     return 2 * (entry + 10) + 1 + 2 * label + 6;
 }
 
-// What one thread formats at a time: consecutive whole sons, or the families
-// of one son's ranked mothers firstMother .. endMother-1 when his would not
-// fit in one block.
+// What one thread formats at a time: consecutive whole sons, or, when one
+// son's would not fit in a block, his candidate pairs firstPair .. endPair-1.
 struct SonBlock {
-    static constexpr std::size_t wholeSon = ~std::size_t{0};
+    static constexpr std::size_t wholeSons = ~std::size_t{0};
     std::size_t firstSon = 0;
     std::size_t endSon = 0;
-    std::size_t firstMother = 0;
-    std::size_t endMother = wholeSon;
+    std::size_t firstPair = 0;
+    std::size_t endPair = 0;
+    std::size_t split = wholeSons;  // which split son, for his shared ranking
 };
 
-// Blocks of at most 64 sons and at most a megabyte of text, so that the slots
+// A son written in several blocks: his candidates ranked once, by whichever
+// of his blocks starts first, and let go by the last to finish.
+struct SplitSon {
+    std::once_flag ranked;
+    RankedCandidates candidates;
+    std::atomic<std::size_t> blocksLeft{0};
+};
+
+// Blocks of at most 64 sons and about a megabyte of text, so that the slots
 // of many threads hold a few tens of MB however many families a son has.
 std::vector<SonBlock> sonBlocks(const std::vector<SonRecord>& sons, std::size_t familyBytes) {
     constexpr std::size_t sonsPerBlock = 64;
     constexpr std::size_t bytesPerBlock = std::size_t{1} << 20;
     const std::size_t pairsPerBlock = std::max<std::size_t>(1, bytesPerBlock / familyBytes);
     std::vector<SonBlock> blocks;
+    std::size_t splitSons = 0;
     std::size_t pairs = 0;
     for (std::size_t s = 0; s < sons.size(); ++s) {
-        const std::size_t mothers =
-            sons[s].mothersIncluded.size() + sons[s].mothersSemiIncluded.size();
-        const std::size_t fathers =
-            sons[s].fathersIncluded.size() + sons[s].fathersSemiIncluded.size();
-        if (mothers * fathers > pairsPerBlock) {
-            const std::size_t mothersPerBlock = std::max<std::size_t>(1, pairsPerBlock / fathers);
-            for (std::size_t m = 0; m < mothers; m += mothersPerBlock) {
-                blocks.push_back({s, s + 1, m, std::min(m + mothersPerBlock, mothers)});
+        const std::size_t sonPairs =
+            (sons[s].mothersIncluded.size() + sons[s].mothersSemiIncluded.size()) *
+            (sons[s].fathersIncluded.size() + sons[s].fathersSemiIncluded.size());
+        if (sonPairs > pairsPerBlock) {
+            for (std::size_t p = 0; p < sonPairs; p += pairsPerBlock) {
+                blocks.push_back({s, s + 1, p, std::min(p + pairsPerBlock, sonPairs), splitSons});
             }
+            ++splitSons;
             continue;
         }
-        const bool startsBlock = blocks.empty() || blocks.back().endMother != SonBlock::wholeSon ||
+        const bool startsBlock = blocks.empty() || blocks.back().split != SonBlock::wholeSons ||
                                  s - blocks.back().firstSon == sonsPerBlock ||
-                                 pairs + mothers * fathers > pairsPerBlock;
+                                 pairs + sonPairs > pairsPerBlock;
         if (startsBlock) {
             blocks.push_back({s, s + 1});
             pairs = 0;
         }
         blocks.back().endSon = s + 1;
-        pairs += mothers * fathers;
+        pairs += sonPairs;
     }
     return blocks;
+}
+
+// The families of one block of a split son.
+std::vector<Family> splitFamilies(SplitSon& split, const SonBlock& block, const AnalysisInput& input,
+                                  const SonRecord& son, const std::vector<std::int32_t>& spreads,
+                                  const RunParameters& parameters) {
+    std::call_once(split.ranked, [&] {
+        split.candidates = rankedCandidates(input, son, spreads, parameters);
+    });
+    std::vector<Family> families = familiesOf(split.candidates, son.son, input.tables.locusCount(),
+                                              block.firstPair, block.endPair);
+    if (split.blocksLeft.fetch_sub(1) == 1) split.candidates = {};
+    return families;
 }
 
 }  // namespace
@@ -258,13 +281,21 @@ void writeFamilyReportFromSearch(std::ostream& familyStream, std::ostream& genot
     const std::vector<std::int32_t> spreads = parentSpreads(input.tables);
     const std::vector<SonBlock> blockList = sonBlocks(sons, familyBytesBound(input));
     const std::size_t blocks = blockList.size();
+    std::size_t splitCount = 0;
+    for (const SonBlock& block : blockList) {
+        if (block.split != SonBlock::wholeSons) splitCount = block.split + 1;
+    }
+    std::vector<SplitSon> splits(splitCount);
+    for (const SonBlock& block : blockList) {
+        if (block.split != SonBlock::wholeSons) ++splits[block.split].blocksLeft;
+    }
 
     // The header counts the sons with a family: a first pass that stops at
     // each son's first family and marks the sons the second pass can skip.
     std::vector<char> withFamily(sons.size(), 0);
     inParallel(blocks, threads, [&](std::size_t b) {
         const SonBlock& block = blockList[b];
-        if (block.firstMother != 0) return;
+        if (block.firstPair != 0) return;
         for (std::size_t s = block.firstSon; s < block.endSon; ++s) {
             withFamily[s] = hasFamily(input, sons[s], parameters) ? 1 : 0;
         }
@@ -287,11 +318,16 @@ void writeFamilyReportFromSearch(std::ostream& familyStream, std::ostream& genot
             const SonBlock& block = blockList[b];
             for (std::size_t s = block.firstSon; s < block.endSon; ++s) {
                 if (withFamily[s] == 0) continue;
-                if (block.firstMother == 0)
+                if (block.split == SonBlock::wholeSons) {
+                    text.writer.write(text.table, text.genotypes,
+                                      familiesOf(input, sons[s], spreads, parameters));
+                    continue;
+                }
+                if (block.firstPair == 0)
                     text.writer.openSon(text.table, text.genotypes, sons[s].son);
-                text.writer.writeFamilies(text.table, text.genotypes,
-                                          familiesOf(input, sons[s], spreads, parameters,
-                                                     block.firstMother, block.endMother));
+                text.writer.writeFamilies(
+                    text.table, text.genotypes,
+                    splitFamilies(splits[block.split], block, input, sons[s], spreads, parameters));
             }
             text.table.flush();
             text.genotypes.flush();
