@@ -106,7 +106,8 @@ void formatInOrder(std::size_t blocks, unsigned threads,
         const std::lock_guard<std::mutex> lock(mutex);
         ready[b % slotCount] = none;
         written = b + 1;
-        freed[b % slotCount].notify_one();
+        // All: with fewer slots than workers, two may wait on one slot.
+        freed[b % slotCount].notify_all();
     }
     for (std::thread& thread : pool) thread.join();
     if (failure) std::rethrow_exception(failure);
