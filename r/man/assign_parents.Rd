@@ -65,9 +65,12 @@ assign_parents(parents, offspring, radius = 2, error_rate = 0.01,
 
   Two attributes: \code{"thresholds"}, a list (\code{min_score},
   \code{min_delta} for a best pair without mismatches,
-  \code{min_delta_with_mismatches} for one with, \code{min_single_score},
+  \code{min_delta_with_mismatches} for one with, \code{min_parent_evidence}
+  and \code{min_parent_evidence_with_mismatches} (what each parent of the
+  best pair must add to the other's lone score), \code{min_single_score},
   \code{max_mismatches},
-  \code{min_loci_compared}; \code{Inf} for a threshold no decision could meet),
+  \code{min_loci_compared}; \code{Inf} for a threshold no decision could
+  meet, \code{-Inf} for one every decision meets),
   and \code{"summary"}, a list with \code{counts} per status,
   \code{unsampled_share} (the estimated share of offspring with a parent not
   sampled), \code{method} (how the thresholds were chosen, in words),

@@ -14,6 +14,8 @@ Rcpp::List summaryOf(const AssignmentSummary& s) {
     Rcpp::List thresholds = Rcpp::List::create(
         Rcpp::Named("min_score") = t.minScore, Rcpp::Named("min_delta") = t.minDelta,
         Rcpp::Named("min_delta_with_mismatches") = t.minDeltaWithMismatches,
+        Rcpp::Named("min_parent_evidence") = t.minParentEvidence,
+        Rcpp::Named("min_parent_evidence_with_mismatches") = t.minParentEvidenceWithMismatches,
         Rcpp::Named("min_single_score") = t.minSingleScore,
         Rcpp::Named("max_mismatches") = t.maxMismatches,
         Rcpp::Named("min_loci_compared") = t.minLociCompared);

@@ -1,4 +1,5 @@
 #include <cmath>
+#include <limits>
 #include <ostream>
 
 #include "reports/run_overview.hpp"
@@ -43,6 +44,13 @@ std::string share(std::size_t part, std::size_t whole) {
     return fixedDecimals(100.0 * static_cast<double>(part) / static_cast<double>(whole), 1) + " %";
 }
 
+// A threshold of -infinity lets everything through, one of +infinity nothing.
+std::string thresholdText(double value) {
+    if (value == -std::numeric_limits<double>::infinity()) return "any";
+    if (!std::isfinite(value)) return "none (never met)";
+    return fixedDecimals(value, value == std::floor(value) ? 0 : 4);
+}
+
 void writeRow(std::ostream& out, std::string_view name, const std::string& value) {
     out << "<tr><th scope=\"row\">" << escapeMarkup(name) << "</th><td>" << escapeMarkup(value)
         << "</td></tr>\n";
@@ -69,10 +77,7 @@ void writeRunSection(std::ostream& out, const RunOverview& overview) {
         const DecisionOverview& decision = *overview.decision;
         writeRow(out, "Wanted error rate", fixedDecimals(decision.errorRate, 4));
         for (const auto& [name, value] : decision.thresholds) {
-            const bool whole = std::isfinite(value) && value == std::floor(value);
-            writeRow(
-                out, "Threshold: " + name,
-                std::isfinite(value) ? fixedDecimals(value, whole ? 0 : 4) : "none (never met)");
+            writeRow(out, "Threshold: " + name, thresholdText(value));
         }
         writeRow(out, "Thresholds chosen", decision.thresholdsChosen);
         writeRow(out, "Estimated share of offspring with a parent not sampled",

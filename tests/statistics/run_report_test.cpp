@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <cstdint>
+#include <limits>
 #include <parentmatch/parentmatch.hpp>
 #include <sstream>
 #include <string>
@@ -143,7 +144,10 @@ RunOverview fullOverview() {
     overview.mismatchRates = locusMismatchRates(dataset, assignments, 2);
     DecisionOverview decision;
     decision.errorRate = 0.01;
-    decision.thresholds = {{"delta", 2.5}, {"score", -3.0}};
+    decision.thresholds = {{"delta", 2.5},
+                           {"score", -3.0},
+                           {"parent", -std::numeric_limits<double>::infinity()},
+                           {"lone", std::numeric_limits<double>::infinity()}};
     decision.thresholdsChosen = "from the second-best scores <test>";
     decision.statusCounts = countStatuses(assignments);
     decision.unsampledShare = 0.5;
@@ -169,6 +173,9 @@ TEST(HtmlReportTest, EveryPlotIsWellFormedSvgAndTextIsEscaped) {
     EXPECT_EQ(std::string::npos, page.find("<script"));
     EXPECT_EQ(std::string::npos, page.find("http://www.w3.org/1999"));
     EXPECT_NE(std::string::npos, page.find("threshold"));
+    // A threshold everything meets and one nothing meets, in words.
+    EXPECT_NE(std::string::npos, page.find("Threshold: parent</th><td>any<"));
+    EXPECT_NE(std::string::npos, page.find("Threshold: lone</th><td>none (never met)<"));
 }
 
 TEST(HtmlReportTest, WithoutADecisionShowsStatisticsOnly) {
@@ -206,7 +213,7 @@ TEST(RunSummaryTest, WritesTheDecisionTheSweepAndEscapedStrings) {
     writeRunSummary(out, fullOverview());
     const std::string json = out.str();
     EXPECT_NE(std::string::npos, json.find(R"("file": "dir/\"quoted\"\\name\n.PAR")"));
-    EXPECT_NE(std::string::npos, json.find(R"("thresholds": {"delta": 2.5, "score": -3})"));
+    EXPECT_NE(std::string::npos, json.find(R"("thresholds": {"delta": 2.5, "score": -3, "parent": null, "lone": null})"));
     EXPECT_NE(std::string::npos,
               json.find(R"("counts": {"assigned": 1, "ambiguous": 0, "dam_only": 1, )"
                         R"("sire_only": 0, "unassigned": 0})"));

@@ -41,6 +41,8 @@ test_that("the pedigree is plain columns with the thresholds and summary attache
   expect_type(pedigree$score, "double")
   thresholds <- attr(pedigree, "thresholds")
   expect_setequal(names(thresholds), c("min_score", "min_delta", "min_delta_with_mismatches",
+                                       "min_parent_evidence",
+                                       "min_parent_evidence_with_mismatches",
                                        "min_single_score", "max_mismatches",
                                        "min_loci_compared"))
   summary <- attr(pedigree, "summary")
