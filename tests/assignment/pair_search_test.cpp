@@ -10,9 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "input/genotype_table.hpp"
-#include "model/legacy_dataset.hpp"
-#include "simulator.hpp"
+#include "simulated_dataset.hpp"
 
 namespace parentmatch {
 
@@ -28,13 +26,6 @@ void PrintTo(const PairScore& p, std::ostream* out) {
 }
 
 namespace {
-
-// The simulated tables read as the program reads them.
-Dataset legacyDataset(const bench::SimulatedData& simulated) {
-    return datasetFromLegacyTables(parseGenotypeTable(simulated.parents, "parents.PAR", -99, "#"),
-                                   parseGenotypeTable(simulated.sons, "sons.PRO", -99, "#"),
-                                   RunParameters{}.motherIdLimit);
-}
 
 // A simulated hatchery with errors, missing loci and unsampled parents; every
 // fifth parent of unknown sex, so that both ways of a pair are tried.

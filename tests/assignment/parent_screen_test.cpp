@@ -6,9 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "input/genotype_table.hpp"
-#include "model/legacy_dataset.hpp"
-#include "simulator.hpp"
+#include "simulated_dataset.hpp"
 
 namespace parentmatch {
 namespace {
@@ -44,10 +42,7 @@ TEST(MismatchScreen, PassesTheParentsThatCountingMismatchesPasses) {
         settings.missingRate = 0.08;
         settings.errorRate = 0.03;
         const bench::SimulatedData simulated = bench::simulate(settings);
-        const Dataset data = datasetFromLegacyTables(
-            parseGenotypeTable(simulated.parents, "parents.PAR", -99, "#"),
-            parseGenotypeTable(simulated.sons, "sons.PRO", -99, "#"),
-            RunParameters{}.motherIdLimit);
+        const Dataset data = legacyDataset(simulated);
         const ParentColumns columns = makeParentColumns(data.parents());
         for (const std::int32_t tolerance : {-1, 0, 1, 3, 40, 1 << 20}) {
             const MismatchScreen screen = makeMismatchScreen(data.parents(), tolerance);
