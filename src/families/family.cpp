@@ -60,8 +60,8 @@ bool passesEveryLocus(const LocusFits& mothers, std::size_t m, const LocusFits& 
 }
 
 // The candidates' masks, for ranked or unranked candidates.
-RankedCandidates withFits(RankedCandidates candidates, const AnalysisInput& input, const SonRecord& son,
-                       const RunParameters& parameters) {
+RankedCandidates withFits(RankedCandidates candidates, const AnalysisInput& input,
+                          const SonRecord& son, const RunParameters& parameters) {
     if (candidates.mothers.empty() || candidates.fathers.empty()) return candidates;
     candidates.motherFits = locusFits(input.tables, son.son, candidates.mothers, parameters);
     candidates.fatherFits = locusFits(input.tables, son.son, candidates.fathers, parameters);

@@ -241,12 +241,12 @@ std::vector<SonBlock> sonBlocks(const std::vector<SonRecord>& sons, std::size_t 
 }
 
 // The families of one block of a split son.
-std::vector<Family> splitFamilies(SplitSon& split, const SonBlock& block, const AnalysisInput& input,
-                                  const SonRecord& son, const std::vector<std::int32_t>& spreads,
+std::vector<Family> splitFamilies(SplitSon& split, const SonBlock& block,
+                                  const AnalysisInput& input, const SonRecord& son,
+                                  const std::vector<std::int32_t>& spreads,
                                   const RunParameters& parameters) {
-    std::call_once(split.ranked, [&] {
-        split.candidates = rankedCandidates(input, son, spreads, parameters);
-    });
+    std::call_once(split.ranked,
+                   [&] { split.candidates = rankedCandidates(input, son, spreads, parameters); });
     std::vector<Family> families = familiesOf(split.candidates, son.son, input.tables.locusCount(),
                                               block.firstPair, block.endPair);
     if (split.blocksLeft.fetch_sub(1) == 1) split.candidates = {};

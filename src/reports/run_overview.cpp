@@ -26,15 +26,15 @@ DecisionOverview decisionOverview(const Assignment& assignment,
     DecisionOverview decision;
     decision.errorRate = parameters.errorRate;
     decision.maxMismatches = parameters.maxMismatches;
-    decision.thresholds = {{"min_score", thresholds.minScore},
-                           {"min_delta", thresholds.minDelta},
-                           {"min_delta_with_mismatches", thresholds.minDeltaWithMismatches},
-                           {"min_parent_evidence", thresholds.minParentEvidence},
-                           {"min_parent_evidence_with_mismatches",
-                            thresholds.minParentEvidenceWithMismatches},
-                           {"min_single_score", thresholds.minSingleScore},
-                           {"max_mismatches", static_cast<double>(thresholds.maxMismatches)},
-                           {"min_loci_compared", static_cast<double>(thresholds.minLociCompared)}};
+    decision.thresholds = {
+        {"min_score", thresholds.minScore},
+        {"min_delta", thresholds.minDelta},
+        {"min_delta_with_mismatches", thresholds.minDeltaWithMismatches},
+        {"min_parent_evidence", thresholds.minParentEvidence},
+        {"min_parent_evidence_with_mismatches", thresholds.minParentEvidenceWithMismatches},
+        {"min_single_score", thresholds.minSingleScore},
+        {"max_mismatches", static_cast<double>(thresholds.maxMismatches)},
+        {"min_loci_compared", static_cast<double>(thresholds.minLociCompared)}};
     decision.thresholdsChosen = summary.method;
     decision.statusCounts = countStatuses(assignment.offspring);
     decision.unsampledShare = summary.unsampledShare;

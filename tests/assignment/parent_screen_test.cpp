@@ -84,8 +84,8 @@ TEST(MismatchScreen, EdgesOfTheReachOfAParentAllele) {
         std::vector<std::size_t> passed;
         const std::vector<std::uint32_t> locus{0};
         const auto screened = [&](std::int32_t a, std::int32_t b) {
-            screenParents(screen, locus, std::vector<std::int32_t>{a},
-                          std::vector<std::int32_t>{b}, 0, scratch, passed);
+            screenParents(screen, locus, std::vector<std::int32_t>{a}, std::vector<std::int32_t>{b},
+                          0, scratch, passed);
             return passed;
         };
         const std::int32_t shift = third - 200;

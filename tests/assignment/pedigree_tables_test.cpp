@@ -15,7 +15,8 @@ namespace {
 // never read by the writers.
 Dataset namedDataset(std::size_t offspring) {
     std::vector<std::string> names;
-    for (std::size_t i = 0; i < offspring; ++i) names.push_back(std::string("o").append(std::to_string(i)));
+    for (std::size_t i = 0; i < offspring; ++i)
+        names.push_back(std::string("o").append(std::to_string(i)));
     return makeDataset({"L1"}, makeGenotypeMatrix(1, {100, 102, 104, 106}), {"damA", "sireB"},
                        {Sex::Female, Sex::Male},
                        makeGenotypeMatrix(1, std::vector<std::int32_t>(2 * offspring, 100)),

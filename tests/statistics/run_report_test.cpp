@@ -213,7 +213,9 @@ TEST(RunSummaryTest, WritesTheDecisionTheSweepAndEscapedStrings) {
     writeRunSummary(out, fullOverview());
     const std::string json = out.str();
     EXPECT_NE(std::string::npos, json.find(R"("file": "dir/\"quoted\"\\name\n.PAR")"));
-    EXPECT_NE(std::string::npos, json.find(R"("thresholds": {"delta": 2.5, "score": -3, "parent": null, "lone": null})"));
+    EXPECT_NE(
+        std::string::npos,
+        json.find(R"("thresholds": {"delta": 2.5, "score": -3, "parent": null, "lone": null})"));
     EXPECT_NE(std::string::npos,
               json.find(R"("counts": {"assigned": 1, "ambiguous": 0, "dam_only": 1, )"
                         R"("sire_only": 0, "unassigned": 0})"));
