@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 #include <streambuf>
+#include <system_error>
 #include <utility>
 
 namespace parentmatch {
@@ -109,6 +110,10 @@ class DescriptorBuffer : public std::streambuf {
 #endif
     }
 
+  public:
+    std::uint64_t written() const { return written_; }
+
+  private:
     int fd_ = -1;
     int error_ = 0;
     std::uint64_t written_ = 0;
@@ -178,13 +183,48 @@ struct OutputSet::Output {
     int fd = -1;
     int error = 0;
     Placed placed = Placed::No;
+    // What a sync on another thread covered, and its error: both read only
+    // once that thread has ended.
+    std::uint64_t synced = 0;
+    int syncError = 0;
     DescriptorBuffer buffer;
     std::ostream stream{&buffer};
 };
 
 OutputSet::OutputSet(PendingFiles& pending) : pending_(pending) {}
 
-OutputSet::~OutputSet() { removeTemporaries(); }
+OutputSet::~OutputSet() {
+    waitForSyncs();
+    removeTemporaries();
+}
+
+void OutputSet::syncWritten() {
+    std::vector<Output*> handed;
+    for (; handedToSync_ < outputs_.size(); ++handedToSync_) {
+        Output& output = *outputs_[handedToSync_];
+        if (output.fd < 0) continue;
+        output.stream.flush();
+        if (output.buffer.error() != 0 || !output.stream) continue;
+        output.synced = output.buffer.written();
+        handed.push_back(&output);
+    }
+    if (handed.empty()) return;
+    try {
+        syncs_.emplace_back([handed] {
+            for (Output* output : handed) {
+                if (::fsync(output->fd) != 0) output->syncError = errno;
+            }
+        });
+    } catch (const std::system_error&) {
+        // Without a thread commit syncs them, as it does any other output.
+        for (Output* output : handed) output->synced = 0;
+    }
+}
+
+void OutputSet::waitForSyncs() {
+    for (std::thread& sync : syncs_) sync.join();
+    syncs_.clear();
+}
 
 std::ostream& OutputSet::open(const std::filesystem::path& target) {
     Output& output = *outputs_.emplace_back(std::make_unique<Output>());
@@ -231,13 +271,16 @@ void OutputSet::removeTemporaries() {
 }
 
 std::vector<OutputFailure> OutputSet::commit() {
+    waitForSyncs();
     for (const auto& output : outputs_) {
         if (output->fd < 0) continue;
         output->stream.flush();
         if (output->error == 0 && output->buffer.error() != 0)
             output->error = output->buffer.error();
         if (output->error == 0 && !output->stream) output->error = EIO;
-        if (output->error == 0 && ::fsync(output->fd) != 0) output->error = errno;
+        if (output->error == 0) output->error = output->syncError;
+        const bool synced = output->synced > 0 && output->synced == output->buffer.written();
+        if (output->error == 0 && !synced && ::fsync(output->fd) != 0) output->error = errno;
         if (::close(output->fd) != 0 && output->error == 0) output->error = errno;
         output->fd = -1;
         if (output->error == 0) output->error = replaceError(output->target);

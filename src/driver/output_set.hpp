@@ -5,6 +5,7 @@
 #include <mutex>
 #include <ostream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace parentmatch {
@@ -55,6 +56,11 @@ class OutputSet {
     // is written to it, and `commit` names the target.
     std::ostream& open(const std::filesystem::path& target);
 
+    // Hands every output opened so far to a thread that syncs them, so the
+    // run goes on while the disk catches up. What is written to them later is
+    // synced by `commit`, which waits for that thread.
+    void syncWritten();
+
     // Puts the set in place. Returns the outputs that could not be written, in
     // the order they were opened; empty when the whole set is in place.
     std::vector<OutputFailure> commit();
@@ -62,10 +68,13 @@ class OutputSet {
     struct Output;
 
   private:
+    void waitForSyncs();
     void removeTemporaries();
 
     PendingFiles& pending_;
     std::vector<std::unique_ptr<Output>> outputs_;
+    std::size_t handedToSync_ = 0;  // outputs_ before this were handed to a sync
+    std::vector<std::thread> syncs_;
 };
 
 // The prefix of every temporary: a file whose name starts with it is the

@@ -68,6 +68,7 @@ std::pair<AnalysisInput, std::vector<SonRecord>> analyseNamed(const Dataset& dat
 void writeReports(OutputSet& outputs, const AnalysisInput& input,
                   const std::vector<SonRecord>& sons, const RunParameters& parameters) {
     writeParentReport(outputs.open("Parent.out"), input, sons, parameters);
+    outputs.syncWritten();
 
     std::ostream& familyTable = outputs.open("Fam.out");
     writeFamilyReportFromSearch(familyTable, outputs.open("Famgenotypes.out"), input, sons,
@@ -84,6 +85,8 @@ bool writeDataSetOutputs(OutputSet& outputs, const RunSettings& settings,
                          std::optional<AssignmentSummary>& summary) {
     const bool decide = wantsAssignment(settings) || settings.statistics.wantDecision();
     if (!decide && !settings.statistics.any()) return true;
+    // The reports are complete: they reach the disk while the decision is made.
+    outputs.syncWritten();
     const AssignmentParameters wanted = assignmentParameters(settings, parameters);
     // The named data set as read, or one made from the legacy tables.
     std::optional<Dataset> legacyData;

@@ -75,6 +75,33 @@ TEST(OutputSet, ReplacesNothingWhenOneOutputFails) {
     EXPECT_EQ((std::vector<std::string>{"a.out", "b.out", "c.out", "d.out"}), dir.entries());
 }
 
+TEST(OutputSet, OutputsSyncedEarlyStillTakeWhatFollowsAndFailAsOne) {
+    const ScratchDirectory dir;
+    PendingFiles pending;
+    {
+        OutputSet set(pending);
+        std::ostream& a = set.open(dir.path() / "a.out");
+        a << "first\n";
+        set.syncWritten();
+        a << "later\n";
+        set.open(dir.path() / "b.out") << "b\n";
+        set.syncWritten();
+        EXPECT_TRUE(set.commit().empty());
+    }
+    EXPECT_EQ("first\nlater\n", dir.read("a.out"));
+    EXPECT_EQ("b\n", dir.read("b.out"));
+
+    dir.write("a.out", "old a\n");
+    OutputSet set(pending);
+    set.open(dir.path() / "a.out") << "new a\n";
+    set.syncWritten();
+    set.open(dir.path() / "c.out") << "new c\n";
+    fs::create_directory(dir.path() / "c.out");
+    ASSERT_EQ(1u, set.commit().size());
+    EXPECT_EQ("old a\n", dir.read("a.out"));
+    EXPECT_EQ((std::vector<std::string>{"a.out", "b.out", "c.out"}), dir.entries());
+}
+
 TEST(OutputSet, ASetThatIsNeverCommittedLeavesNothing) {
     const ScratchDirectory dir;
     PendingFiles pending;
