@@ -7,7 +7,13 @@
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <memory>
 #include <utility>
+
+#if defined(__unix__)
+#include <fcntl.h>
+#include <unistd.h>
+#endif
 
 #include "base/available_cores.hpp"
 #include "base/fatal_error.hpp"
@@ -347,6 +353,104 @@ GenotypeTable parseGenotypeTable(std::string_view content, std::string fileName,
     return table;
 }
 
+namespace {
+
+// A file's bytes, in room that was not cleared first.
+struct FileBytes {
+    std::unique_ptr<char[]> data;
+    std::size_t size = 0;
+    std::size_t capacity = 0;
+    int openError = 0;
+    bool readError = false;
+    std::string_view text() const { return {data.get(), size}; }
+    // Room for more when full: twice as much, what was read kept.
+    char* room() {
+        if (size == capacity) {
+            capacity = std::max<std::size_t>(2 * capacity, std::size_t{1} << 16);
+            std::unique_ptr<char[]> larger(new char[capacity]);
+            if (size > 0) std::memcpy(larger.get(), data.get(), size);
+            data = std::move(larger);
+        }
+        return data.get() + size;
+    }
+};
+
+// Reads a whole file through one descriptor: the `hint` bytes it had when
+// looked at in pieces on the threads, so the copies from the page cache run
+// side by side, then whatever follows up to its end (the size is a hint only).
+FileBytes readWholeFile(const std::string& fileName, std::size_t hint, unsigned threads) {
+    FileBytes bytes;
+    bytes.capacity = hint + 1;
+    bytes.data.reset(new char[bytes.capacity]);
+#if defined(__unix__)
+    const int fd = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        bytes.openError = errno;
+        return bytes;
+    }
+    struct Closing {
+        int fd;
+        ~Closing() { ::close(fd); }
+    } closing{fd};
+    // Fewer bytes than asked for only at the end of the file.
+    const auto readAt = [fd](char* into, std::size_t count, std::size_t at, bool& failed) {
+        std::size_t done = 0;
+        while (done < count) {
+            const ssize_t got =
+                ::pread(fd, into + done, count - done, static_cast<off_t>(at + done));
+            if (got < 0 && errno == EINTR) continue;
+            if (got < 0) failed = true;
+            if (got <= 0) break;
+            done += static_cast<std::size_t>(got);
+        }
+        return done;
+    };
+    const std::size_t pieces = std::clamp<std::size_t>(hint / bytesPerChunk, 1, threads);
+    const std::size_t share = hint / pieces;
+    std::vector<std::size_t> got(pieces, 0);
+    std::vector<char> failed(pieces, 0);
+    inParallel(pieces, threads, [&](std::size_t k) {
+        const std::size_t begin = k * share;
+        const std::size_t count = k + 1 == pieces ? hint - begin : share;
+        bool pieceFailed = false;
+        got[k] = readAt(bytes.data.get() + begin, count, begin, pieceFailed);
+        failed[k] = pieceFailed;
+    });
+    // Up to the first piece the file ended in, should it have shrunk since.
+    for (std::size_t k = 0; k < pieces; ++k) {
+        bytes.readError = bytes.readError || failed[k] != 0;
+        bytes.size += got[k];
+        if (got[k] < (k + 1 == pieces ? hint - k * share : share)) break;
+    }
+    while (!bytes.readError) {
+        char* room = bytes.room();
+        const std::size_t count =
+            readAt(room, bytes.capacity - bytes.size, bytes.size, bytes.readError);
+        if (count == 0) break;
+        bytes.size += count;
+    }
+#else
+    (void)threads;
+    errno = 0;
+    std::ifstream file(fileName, std::ios::in | std::ios::binary);
+    if (!file) {
+        bytes.openError = errno != 0 ? errno : EACCES;
+        return bytes;
+    }
+    // Each read is tested, so a file that fails mid-read ends the loop.
+    for (bool more = true; more;) {
+        char* room = bytes.room();
+        more = static_cast<bool>(
+            file.read(room, static_cast<std::streamsize>(bytes.capacity - bytes.size)));
+        bytes.size += static_cast<std::size_t>(file.gcount());
+    }
+    bytes.readError = file.bad();
+#endif
+    return bytes;
+}
+
+}  // namespace
+
 GenotypeTable readGenotypeTable(const std::string& fileName, std::int32_t missingValueCode,
                                 std::string commentMarker, unsigned threads) {
     const auto cannotFind = [&fileName](const std::string& reason) {
@@ -358,24 +462,12 @@ GenotypeTable readGenotypeTable(const std::string& fileName, std::int32_t missin
     if (error) throw cannotFind(error.message());
     if (!std::filesystem::is_regular_file(status)) throw cannotFind("not a regular file");
 
-    errno = 0;
-    std::ifstream file(fileName, std::ios::in | std::ios::binary);
-    if (!file) throw cannotFind(errno != 0 ? std::strerror(errno) : "cannot be opened");
-    // The size is a hint only: the loop reads to the end, whatever it is,
-    // straight into the string, which grows when the file does.
     const auto size = std::filesystem::file_size(fileName, error);
-    std::string content(error ? std::size_t{1} << 16 : static_cast<std::size_t>(size) + 1, '\0');
-    std::size_t filled = 0;
-    // Each read is tested, so a file that fails mid-read ends the loop.
-    while (
-        file.read(content.data() + filled, static_cast<std::streamsize>(content.size() - filled)) ||
-        file.gcount() > 0) {
-        filled += static_cast<std::size_t>(file.gcount());
-        if (filled == content.size()) content.resize(2 * content.size());
-    }
-    if (file.bad()) throw cannotFind("read error");
-    content.resize(filled);
-    return parseGenotypeTable(content, fileName, missingValueCode, std::move(commentMarker),
+    const FileBytes content =
+        readWholeFile(fileName, error ? 0 : static_cast<std::size_t>(size), threads);
+    if (content.openError != 0) throw cannotFind(std::strerror(content.openError));
+    if (content.readError) throw cannotFind("read error");
+    return parseGenotypeTable(content.text(), fileName, missingValueCode, std::move(commentMarker),
                               threads);
 }
 

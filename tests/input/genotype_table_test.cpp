@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/fatal_error.hpp"
+#include "support/program_run.hpp"
 
 namespace parentmatch {
 namespace {
@@ -172,11 +173,20 @@ std::string largeTable() {
     for (int i = 0; content.size() < (std::size_t{6} << 20); ++i) {
         const std::string id = std::to_string(1000 + i);
         switch (i % 7) {
-            case 0: content += "# " + id + "\n"; break;
-            case 1: content += "\n"; break;
-            case 2: content += "152 154 -99 -99 " + id + "\r\n"; break;
-            case 3: content += i % 900 == 3 ? "152.5 -7 160 " + id + "\n" : "152 160 " + id + "\n"; break;
-            default: content += "\t150  152 158 160 170 " + id + "\n";
+            case 0:
+                content += "# " + id + "\n";
+                break;
+            case 1:
+                content += "\n";
+                break;
+            case 2:
+                content += "152 154 -99 -99 " + id + "\r\n";
+                break;
+            case 3:
+                content += i % 900 == 3 ? "152.5 -7 160 " + id + "\n" : "152 160 " + id + "\n";
+                break;
+            default:
+                content += "\t150  152 158 160 170 " + id + "\n";
         }
     }
     return content + "7 8";  // the last line without a line feed
@@ -239,6 +249,21 @@ TEST(ReadGenotypeTable, NamesTheFileWhenItCannotBeFound) {
     } catch (const FatalError& error) {
         EXPECT_EQ("can not find no-such-file.PAR input file\n", std::string(error.what()));
         EXPECT_EQ("no-such-file.PAR", error.file());
+    }
+}
+
+TEST(ReadGenotypeTable, ReadsALargeFileInPiecesOnThreadsAsWritten) {
+    const testing::ScratchDirectory dir;
+    const std::string content = largeTable();
+    dir.write("sons.PRO", content);
+    const GenotypeTable whole = parseGenotypeTable(content, "sons.PRO", -99, "#", 1);
+    for (const unsigned threads : {1u, 3u, 8u}) {
+        const GenotypeTable read =
+            readGenotypeTable((dir.path() / "sons.PRO").string(), -99, "#", threads);
+        ASSERT_EQ(whole.rowCount(), read.rowCount()) << threads;
+        for (std::size_t i = 0; i < whole.rowCount(); ++i) {
+            ASSERT_TRUE(std::ranges::equal(whole.row(i), read.row(i))) << threads << " row " << i;
+        }
     }
 }
 
