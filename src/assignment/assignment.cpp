@@ -352,22 +352,68 @@ struct Outcome {
     }
 };
 
-// Weighted shares of right and wrong lone-parent decisions of the simulated offspring.
-Outcome singleOutcomeOf(const std::vector<OffspringScores>& simulated,
-                        const std::vector<SimulatedOffspring>& children,
-                        const AssignmentThresholds& thresholds, double p,
-                        const std::vector<std::size_t>& kindCounts) {
-    Outcome outcome;
+// A simulated offspring the pair thresholds leave to its lone parents, with
+// whether each of them would be a true one.
+struct LoneTrial {
+    LoneParents parents;
+    double weight;
+    bool damRight;
+    bool sireRight;
+};
+
+// The simulated offspring whose decision the single score threshold can
+// still change, in their order.
+std::vector<LoneTrial> loneTrials(const std::vector<OffspringScores>& simulated,
+                                  const std::vector<SimulatedOffspring>& children,
+                                  const AssignmentThresholds& thresholds, double p,
+                                  const std::vector<std::size_t>& kindCounts) {
+    std::vector<LoneTrial> trials;
     for (std::size_t i = 0; i < simulated.size(); ++i) {
-        const DecisionKind decision = decisionKind(simulated[i], thresholds);
-        if (decision.status != AssignmentStatus::DamOnly &&
-            decision.status != AssignmentStatus::SireOnly) {
-            continue;
-        }
-        outcome.add(namesTrueParents(decision, children[i]),
-                    weightOf(children[i].origin, p, kindCounts));
+        const OffspringScores& s = simulated[i];
+        if (pairDecision(s, thresholds).status != AssignmentStatus::Unassigned) continue;
+        const LoneParents parents = loneParents(s, thresholds);
+        if (!parents.dams.qualifiable && !parents.sires.qualifiable) continue;
+        const bool damRight =
+            parents.dams.qualifiable &&
+            namesTrueParents({AssignmentStatus::DamOnly, &s.dams[0]}, children[i]);
+        const bool sireRight =
+            parents.sires.qualifiable &&
+            namesTrueParents({AssignmentStatus::SireOnly, &s.sires[0]}, children[i]);
+        trials.push_back(
+            {parents, weightOf(children[i].origin, p, kindCounts), damRight, sireRight});
     }
-    return outcome;
+    return trials;
+}
+
+// Per single score threshold (in ascending order), the weighted shares of
+// right and wrong lone-parent decisions of the simulated offspring. Each
+// offspring is weighed once per run of thresholds that decide it alike and
+// added to every sum of the run: each sum still adds the same offspring in
+// the same order.
+std::vector<Outcome> singleOutcomes(const std::vector<LoneTrial>& trials,
+                                    const std::vector<double>& minSingleScores) {
+    const std::size_t count = minSingleScores.size();
+    std::vector<double> correct(count, 0);
+    std::vector<double> wrong(count, 0);
+    std::vector<double> wrongSquares(count, 0);
+    for (const LoneTrial& t : trials) {
+        const LoneRuns runs = loneRuns(t.parents, minSingleScores);
+        for (std::size_t r = 0; r < runs.count; ++r) {
+            const LoneRun& run = runs.runs[r];
+            if (run.status == AssignmentStatus::Unassigned) continue;
+            if (run.status == AssignmentStatus::DamOnly ? t.damRight : t.sireRight) {
+                for (std::size_t q = run.from; q < run.to; ++q) correct[q] += t.weight;
+            } else {
+                for (std::size_t q = run.from; q < run.to; ++q) {
+                    wrong[q] += t.weight;
+                    wrongSquares[q] += t.weight * t.weight;
+                }
+            }
+        }
+    }
+    std::vector<Outcome> outcomes(count);
+    for (std::size_t q = 0; q < count; ++q) outcomes[q] = {correct[q], wrong[q], wrongSquares[q]};
+    return outcomes;
 }
 
 struct Choice {
@@ -668,12 +714,15 @@ Assignment assignParents(const Dataset& data, const AssignmentParameters& parame
     }
     {
         Choice bestChoice;
-        for (const double score : quantiles(singleScores, 120)) {
-            AssignmentThresholds trial = thresholds;
-            trial.minSingleScore = score;
-            const Outcome o = singleOutcomeOf(simulated, children, trial, guardedShare, kindCounts);
+        const std::vector<LoneTrial> lone =
+            loneTrials(simulated, children, thresholds, guardedShare, kindCounts);
+        const std::vector<double> singleSteps = quantiles(singleScores, 120);
+        const std::vector<Outcome> outcomes = singleOutcomes(lone, singleSteps);
+        for (std::size_t q = 0; q < singleSteps.size(); ++q) {
+            const Outcome& o = outcomes[q];
             if (!withinErrorRate(o, errorRate, unitWeight)) continue;
-            if (!bestChoice.found || better(o, bestChoice.outcome)) bestChoice = {score, o, true};
+            if (!bestChoice.found || better(o, bestChoice.outcome))
+                bestChoice = {singleSteps[q], o, true};
         }
         if (bestChoice.found) {
             thresholds.minSingleScore = bestChoice.value;

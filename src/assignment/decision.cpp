@@ -7,18 +7,33 @@ namespace parentmatch {
 
 namespace {
 
-bool qualifies(const PairScore& score, double minScore, const AssignmentThresholds& thresholds) {
-    return score.score >= minScore && score.mismatches <= thresholds.maxMismatches &&
+// Within the mismatch and loci thresholds, whatever its score.
+bool weighed(const PairScore& score, const AssignmentThresholds& thresholds) {
+    return score.mismatches <= thresholds.maxMismatches &&
            score.lociCompared >= thresholds.minLociCompared;
 }
 
-// The best lone parent when it is the only one of its list that qualifies.
-const PairScore* onlyQualifying(const std::vector<PairScore>& singles,
-                                const AssignmentThresholds& thresholds) {
-    const double minScore = thresholds.minSingleScore;
-    if (singles.empty() || !qualifies(singles[0], minScore, thresholds)) return nullptr;
-    if (singles.size() > 1 && qualifies(singles[1], minScore, thresholds)) return nullptr;
-    return &singles[0];
+bool qualifies(const PairScore& score, double minScore, const AssignmentThresholds& thresholds) {
+    return score.score >= minScore && weighed(score, thresholds);
+}
+
+LoneList loneList(const std::vector<PairScore>& singles, const AssignmentThresholds& thresholds) {
+    LoneList list;
+    if (!singles.empty() && weighed(singles[0], thresholds)) {
+        list.qualifiable = true;
+        list.score = singles[0].score;
+    }
+    if (singles.size() > 1 && weighed(singles[1], thresholds)) {
+        list.rivalled = true;
+        list.rivalScore = singles[1].score;
+    }
+    return list;
+}
+
+// The best lone parent stands when it is the only one of its list that qualifies.
+bool standsAlone(const LoneList& list, double minSingleScore) {
+    return list.qualifiable && list.score >= minSingleScore &&
+           !(list.rivalled && list.rivalScore >= minSingleScore);
 }
 
 }  // namespace
@@ -37,31 +52,76 @@ std::int32_t defaultMinLociCompared(std::size_t loci) {
     return static_cast<std::int32_t>(std::max<std::size_t>(1, (loci + 1) / 2));
 }
 
-DecisionKind decisionKind(const OffspringScores& scores, const AssignmentThresholds& thresholds) {
+DecisionKind pairDecision(const OffspringScores& scores, const AssignmentThresholds& thresholds) {
     // A pair one of whose parents adds too little to the other is no pair
     // decision: the lone parents are weighed instead.
     const bool mismatched = !scores.pairs.empty() && scores.pairs[0].mismatches > 0;
     const double minDelta = mismatched ? thresholds.minDeltaWithMismatches : thresholds.minDelta;
     const double minEvidence =
         mismatched ? thresholds.minParentEvidenceWithMismatches : thresholds.minParentEvidence;
-    if (!scores.pairs.empty() && qualifies(scores.pairs[0], thresholds.minScore, thresholds) &&
+    const PairScore* best = scores.pairs.empty() ? nullptr : &scores.pairs[0];
+    if (best != nullptr && qualifies(*best, thresholds.minScore, thresholds) &&
         parentEvidence(scores, 0) >= minEvidence) {
         const bool clear =
-            scores.pairs.size() < 2 || scores.pairs[0].score - scores.pairs[1].score >= minDelta;
-        return {clear ? AssignmentStatus::Assigned : AssignmentStatus::Ambiguous, &scores.pairs[0]};
+            scores.pairs.size() < 2 || best->score - scores.pairs[1].score >= minDelta;
+        return {clear ? AssignmentStatus::Assigned : AssignmentStatus::Ambiguous, best};
     }
-    const PairScore* dam = onlyQualifying(scores.dams, thresholds);
-    const PairScore* sire = onlyQualifying(scores.sires, thresholds);
-    if (dam != nullptr && sire != nullptr) {
-        // Both stand alone but not as a pair: the stronger one is kept.
-        if (sire->score > dam->score)
-            dam = nullptr;
-        else
-            sire = nullptr;
+    return {AssignmentStatus::Unassigned, best};
+}
+
+LoneParents loneParents(const OffspringScores& scores, const AssignmentThresholds& thresholds) {
+    return {loneList(scores.dams, thresholds), loneList(scores.sires, thresholds)};
+}
+
+AssignmentStatus loneDecision(const LoneParents& parents, double minSingleScore) {
+    const bool dam = standsAlone(parents.dams, minSingleScore);
+    const bool sire = standsAlone(parents.sires, minSingleScore);
+    // Both stand alone but not as a pair: the stronger one is kept.
+    if (dam && sire)
+        return parents.sires.score > parents.dams.score ? AssignmentStatus::SireOnly
+                                                        : AssignmentStatus::DamOnly;
+    if (dam) return AssignmentStatus::DamOnly;
+    if (sire) return AssignmentStatus::SireOnly;
+    return AssignmentStatus::Unassigned;
+}
+
+LoneRuns loneRuns(const LoneParents& parents, const std::vector<double>& minSingleScores) {
+    const std::size_t count = minSingleScores.size();
+    // The thresholds a score meets are those before this one.
+    const auto met = [&](double score) {
+        return static_cast<std::size_t>(
+            std::upper_bound(minSingleScores.begin(), minSingleScores.end(), score) -
+            minSingleScores.begin());
+    };
+    std::array<std::size_t, 6> cuts{};
+    cuts.fill(count);
+    cuts[0] = 0;
+    std::size_t next = 1;
+    for (const LoneList* list : {&parents.dams, &parents.sires}) {
+        if (list->qualifiable) cuts[next++] = met(list->score);
+        if (list->rivalled) cuts[next++] = met(list->rivalScore);
     }
-    if (dam != nullptr) return {AssignmentStatus::DamOnly, dam};
-    if (sire != nullptr) return {AssignmentStatus::SireOnly, sire};
-    return {AssignmentStatus::Unassigned, scores.pairs.empty() ? nullptr : &scores.pairs[0]};
+    std::sort(cuts.begin(), cuts.end());
+    LoneRuns runs;
+    for (std::size_t c = 0; c + 1 < cuts.size(); ++c) {
+        if (cuts[c] == cuts[c + 1]) continue;
+        runs.runs[runs.count++] = {cuts[c], cuts[c + 1],
+                                   loneDecision(parents, minSingleScores[cuts[c]])};
+    }
+    return runs;
+}
+
+DecisionKind decisionKind(const OffspringScores& scores, const AssignmentThresholds& thresholds) {
+    const DecisionKind pair = pairDecision(scores, thresholds);
+    if (pair.status != AssignmentStatus::Unassigned) return pair;
+    switch (loneDecision(loneParents(scores, thresholds), thresholds.minSingleScore)) {
+        case AssignmentStatus::DamOnly:
+            return {AssignmentStatus::DamOnly, &scores.dams[0]};
+        case AssignmentStatus::SireOnly:
+            return {AssignmentStatus::SireOnly, &scores.sires[0]};
+        default:
+            return pair;
+    }
 }
 
 namespace {

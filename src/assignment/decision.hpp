@@ -1,6 +1,8 @@
 #pragma once
 
+#include <array>
 #include <parentmatch/parentmatch.hpp>
+#include <vector>
 
 #include "assignment/pair_search.hpp"
 
@@ -15,6 +17,47 @@ struct DecisionKind {
 
 // The decision without copying any scores: what the thresholds are chosen by.
 DecisionKind decisionKind(const OffspringScores& scores, const AssignmentThresholds& thresholds);
+
+// The part of it the best pair decides: Assigned or Ambiguous, or Unassigned
+// when the lone parents are weighed instead. The single score threshold plays
+// no part in it.
+DecisionKind pairDecision(const OffspringScores& scores, const AssignmentThresholds& thresholds);
+
+// One list of lone parents with every threshold but the single score applied,
+// so that the rest of the decision can be weighed at many single thresholds.
+struct LoneList {
+    bool qualifiable = false;  // the best one meets the mismatch and loci thresholds
+    double score = 0;
+    bool rivalled = false;  // so does the second one
+    double rivalScore = 0;
+};
+
+struct LoneParents {
+    LoneList dams;
+    LoneList sires;
+};
+
+LoneParents loneParents(const OffspringScores& scores, const AssignmentThresholds& thresholds);
+
+// The lone-parent part of the decision at a single score threshold: DamOnly
+// (the best lone dam), SireOnly (the best lone sire) or Unassigned.
+AssignmentStatus loneDecision(const LoneParents& parents, double minSingleScore);
+
+// Runs [from, to) of single score thresholds, given in ascending order, with
+// the lone-parent decision each run makes alike: in order, covering them all.
+// The decision changes only where a threshold passes one of the lone scores.
+struct LoneRun {
+    std::size_t from = 0;
+    std::size_t to = 0;
+    AssignmentStatus status = AssignmentStatus::Unassigned;
+};
+
+struct LoneRuns {
+    std::array<LoneRun, 5> runs;
+    std::size_t count = 0;
+};
+
+LoneRuns loneRuns(const LoneParents& parents, const std::vector<double>& minSingleScores);
 
 // One offspring's decision from its ranked pairs and lone parents.
 OffspringAssignment decideOffspring(const OffspringScores& scores,

@@ -90,6 +90,54 @@ TEST(Decision, NamesTheOnlyQualifyingDamOrSire) {
     EXPECT_EQ(AssignmentStatus::Unassigned, decideOffspring(twoDams, thresholds()).status);
 }
 
+TEST(Decision, LoneRunsDecideAsTheDecisionDoesAtEachSingleThreshold) {
+    // Ascending, with every lone score below among them and thresholds between.
+    const std::vector<double> minSingleScores{-2, 1, 2, 3, 3.5, 4, 4.5, 5, 6, 8};
+    OffspringScores rivalledDamAndSire;
+    rivalledDamAndSire.dams = {pair(0, noParent, 4), pair(1, noParent, 1)};
+    rivalledDamAndSire.sires = {pair(noParent, 5, 5), pair(noParent, 6, 2)};
+    OffspringScores tiedDamAndSire;
+    tiedDamAndSire.dams = {pair(0, noParent, 5)};
+    tiedDamAndSire.sires = {pair(noParent, 5, 5)};
+    OffspringScores strongerDamOfTwoSires;
+    strongerDamOfTwoSires.dams = {pair(0, noParent, 6)};
+    strongerDamOfTwoSires.sires = {pair(noParent, 5, 4.5), pair(noParent, 6, 3.5)};
+    OffspringScores bestDamNotWeighed;
+    bestDamNotWeighed.dams = {pair(0, noParent, 6, 3), pair(1, noParent, 3.5)};
+    OffspringScores rivalNotWeighed;
+    rivalNotWeighed.sires = {pair(noParent, 5, 6), pair(noParent, 6, 4, 0, 0, 5)};
+    OffspringScores twoEqualDams;
+    twoEqualDams.dams = {pair(0, noParent, 4), pair(1, noParent, 4)};
+    const std::pair<const char*, OffspringScores> cases[] = {
+        {"rivalled dam and sire", rivalledDamAndSire},
+        {"tied dam and sire", tiedDamAndSire},
+        {"stronger dam of two sires", strongerDamOfTwoSires},
+        {"best dam not weighed", bestDamNotWeighed},
+        {"rival not weighed", rivalNotWeighed},
+        {"two equal dams", twoEqualDams},
+        {"no lone parents", OffspringScores{}},
+    };
+    for (const auto& [name, scores] : cases) {
+        SCOPED_TRACE(name);
+        const LoneRuns runs = loneRuns(loneParents(scores, thresholds()), minSingleScores);
+        std::size_t covered = 0;
+        for (std::size_t r = 0; r < runs.count; ++r) {
+            const LoneRun& run = runs.runs[r];
+            ASSERT_EQ(covered, run.from);
+            ASSERT_LT(run.from, run.to);
+            for (std::size_t q = run.from; q < run.to; ++q) {
+                AssignmentThresholds t = thresholds();
+                t.minSingleScore = minSingleScores[q];
+                EXPECT_EQ(decisionKind(scores, t).status, run.status)
+                    << "at " << minSingleScores[q];
+            }
+            covered = run.to;
+        }
+        EXPECT_EQ(minSingleScores.size(), covered);
+        EXPECT_EQ(0u, loneRuns(loneParents(scores, thresholds()), {}).count);
+    }
+}
+
 TEST(Decision, ATrueDamWithAStrangerFallsBackToTheDamAlone) {
     // The pair clears score and delta, but its sire adds only 0.5 to what
     // the dam explains alone: a chance-compatible sire of an unsampled father.
