@@ -472,10 +472,27 @@ struct KindChoice {
     double evidence = std::numeric_limits<double>::infinity();
 };
 
-// Per score threshold (trials and thresholds highest score first), the delta
-// and parent thresholds of one kind of pair that no other one beats on both
-// right and wrong decisions, fewest wrong first; letting none of the kind
-// through is one of them.
+// Adds a choice to a frontier, fewest wrong first, that holds what sorting
+// every choice found by fewest wrong, then most right, then the first found,
+// and keeping each with more right ones than all before it, would keep: a
+// choice is dropped for one before it with as many right ones.
+void addToFrontier(std::vector<KindChoice>& frontier, const KindChoice& choice) {
+    const Outcome& o = choice.outcome;
+    const auto at =
+        std::lower_bound(frontier.begin(), frontier.end(), o.wrong,
+                         [](const KindChoice& c, double wrong) { return c.outcome.wrong < wrong; });
+    if (at != frontier.begin() && std::prev(at)->outcome.correct >= o.correct) return;
+    if (at != frontier.end() && at->outcome.wrong == o.wrong && at->outcome.correct >= o.correct)
+        return;
+    auto outdone = at;
+    while (outdone != frontier.end() && outdone->outcome.correct <= o.correct) ++outdone;
+    frontier.insert(frontier.erase(at, outdone), choice);
+}
+
+// Per score threshold (thresholds highest score first, the others ascending),
+// the delta and parent thresholds of one kind of pair that no other one beats
+// on both right and wrong decisions, fewest wrong first; letting none of the
+// kind through is one of them.
 std::vector<std::vector<KindChoice>> kindFrontiers(const std::vector<Trial>& trials, bool clean,
                                                    const std::vector<double>& scores,
                                                    const std::vector<double>& deltaSteps,
@@ -484,32 +501,46 @@ std::vector<std::vector<KindChoice>> kindFrontiers(const std::vector<Trial>& tri
     for (const double delta : deltaSteps) {
         if (delta >= smallestDelta) deltas.push_back(delta);
     }
-    // Each trial's cell: how many delta thresholds it meets, and the first
+    const std::size_t width = scores.size();
+    // The trials of the kind that meet a score threshold, in their order,
+    // each with its cell: how many delta thresholds it meets and the first
     // (highest) score threshold it meets. Summing cells instead of passing
     // over the trials for every delta keeps the choice as fast as one kind.
-    struct Cell {
+    struct KindTrial {
         std::size_t delta;
         std::size_t score;
+        std::size_t steps;  // the evidence steps it meets, the lowest ones
+        double weight;
+        bool right;
     };
-    std::vector<Cell> cells(trials.size());
-    for (std::size_t i = 0; i < trials.size(); ++i) {
-        const Trial& t = trials[i];
-        cells[i].delta = static_cast<std::size_t>(
-            std::upper_bound(deltas.begin(), deltas.end(), t.delta) - deltas.begin());
-        cells[i].score = static_cast<std::size_t>(
+    std::vector<KindTrial> kind;
+    // Whether a trial stops meeting the evidence thresholds at a step.
+    std::vector<bool> dropsAt(evidenceSteps.size() + 1, false);
+    for (const Trial& t : trials) {
+        if (t.clean != clean) continue;
+        const auto score = static_cast<std::size_t>(
             std::lower_bound(scores.begin(), scores.end(), t.score, std::greater<>()) -
             scores.begin());
+        if (score >= width) continue;
+        const auto delta = static_cast<std::size_t>(
+            std::upper_bound(deltas.begin(), deltas.end(), t.delta) - deltas.begin());
+        const auto steps = static_cast<std::size_t>(
+            std::upper_bound(evidenceSteps.begin(), evidenceSteps.end(), t.evidence) -
+            evidenceSteps.begin());
+        kind.push_back({delta, score, steps, t.weight, t.right});
+        dropsAt[steps] = true;
     }
-    const std::size_t width = scores.size();
     std::vector<Outcome> grid((deltas.size() + 1) * width);
     std::vector<std::vector<KindChoice>> frontiers(width, std::vector<KindChoice>(1));
     std::vector<double> fewestWrong(width);
-    for (const double evidence : evidenceSteps) {
+    for (std::size_t step = 0; step < evidenceSteps.size(); ++step) {
+        // With the trials of the step before, the cells and the choices are
+        // those of the step before too, which the frontiers hold already.
+        if (step > 0 && !dropsAt[step]) continue;
+        const double evidence = evidenceSteps[step];
         std::fill(grid.begin(), grid.end(), Outcome{});
-        for (std::size_t i = 0; i < trials.size(); ++i) {
-            const Trial& t = trials[i];
-            if (t.clean != clean || t.evidence < evidence || cells[i].score >= width) continue;
-            grid[cells[i].delta * width + cells[i].score].add(t.right, t.weight);
+        for (const KindTrial& t : kind) {
+            if (t.steps > step) grid[t.delta * width + t.score].add(t.right, t.weight);
         }
         // Summed so that a cell holds what its delta and score thresholds let through.
         for (std::size_t d = deltas.size() + 1; d-- > 0;) {
@@ -526,25 +557,11 @@ std::vector<std::vector<KindChoice>> kindFrontiers(const std::vector<Trial>& tri
                 const Outcome& o = grid[(d + 1) * width + s];
                 // A larger delta with as many wrong ones only has fewer right ones.
                 if (o.wrong < fewestWrong[s]) {
-                    frontiers[s].push_back({o, deltas[d], evidence});
+                    addToFrontier(frontiers[s], {o, deltas[d], evidence});
                     fewestWrong[s] = o.wrong;
                 }
             }
         }
-    }
-    for (std::vector<KindChoice>& choices : frontiers) {
-        std::stable_sort(choices.begin(), choices.end(),
-                         [](const KindChoice& x, const KindChoice& y) {
-                             if (x.outcome.wrong != y.outcome.wrong)
-                                 return x.outcome.wrong < y.outcome.wrong;
-                             return x.outcome.correct > y.outcome.correct;
-                         });
-        std::size_t end = 0;
-        for (const KindChoice& c : choices) {
-            if (end == 0 || c.outcome.correct > choices[end - 1].outcome.correct)
-                choices[end++] = c;
-        }
-        choices.resize(end);
     }
     return frontiers;
 }
