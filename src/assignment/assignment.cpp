@@ -338,20 +338,6 @@ std::vector<double> quantiles(std::vector<double> values, std::size_t count) {
     return result;
 }
 
-struct Outcome {
-    double correct = 0;
-    double wrong = 0;
-    double wrongSquares = 0;  // sum of the squared weights of the wrong ones
-    void add(bool right, double weight) {
-        if (right) {
-            correct += weight;
-        } else {
-            wrong += weight;
-            wrongSquares += weight * weight;
-        }
-    }
-};
-
 // A simulated offspring the pair thresholds leave to its lone parents, with
 // whether each of them would be a true one.
 struct LoneTrial {
@@ -450,122 +436,6 @@ bool withinErrorRate(const Outcome& o, double errorRate, double unitWeight) {
     return wrongShareBound(o, unitWeight) <= errorRate;
 }
 
-// A simulated best pair reduced to what the pair thresholds look at.
-struct Trial {
-    double score;
-    double delta;
-    double evidence;
-    double weight;
-    bool right;
-    bool clean;  // without a mismatch
-};
-
-Outcome combined(const Outcome& a, const Outcome& b) {
-    return {a.correct + b.correct, a.wrong + b.wrong, a.wrongSquares + b.wrongSquares};
-}
-
-// The delta and parent thresholds of the pairs with or without mismatches,
-// and the simulated decisions they let through.
-struct KindChoice {
-    Outcome outcome;
-    double delta = std::numeric_limits<double>::infinity();
-    double evidence = std::numeric_limits<double>::infinity();
-};
-
-// Adds a choice to a frontier, fewest wrong first, that holds what sorting
-// every choice found by fewest wrong, then most right, then the first found,
-// and keeping each with more right ones than all before it, would keep: a
-// choice is dropped for one before it with as many right ones.
-void addToFrontier(std::vector<KindChoice>& frontier, const KindChoice& choice) {
-    const Outcome& o = choice.outcome;
-    const auto at =
-        std::lower_bound(frontier.begin(), frontier.end(), o.wrong,
-                         [](const KindChoice& c, double wrong) { return c.outcome.wrong < wrong; });
-    if (at != frontier.begin() && std::prev(at)->outcome.correct >= o.correct) return;
-    if (at != frontier.end() && at->outcome.wrong == o.wrong && at->outcome.correct >= o.correct)
-        return;
-    auto outdone = at;
-    while (outdone != frontier.end() && outdone->outcome.correct <= o.correct) ++outdone;
-    frontier.insert(frontier.erase(at, outdone), choice);
-}
-
-// Per score threshold (thresholds highest score first, the others ascending),
-// the delta and parent thresholds of one kind of pair that no other one beats
-// on both right and wrong decisions, fewest wrong first; letting none of the
-// kind through is one of them.
-std::vector<std::vector<KindChoice>> kindFrontiers(const std::vector<Trial>& trials, bool clean,
-                                                   const std::vector<double>& scores,
-                                                   const std::vector<double>& deltaSteps,
-                                                   const std::vector<double>& evidenceSteps) {
-    std::vector<double> deltas;
-    for (const double delta : deltaSteps) {
-        if (delta >= smallestDelta) deltas.push_back(delta);
-    }
-    const std::size_t width = scores.size();
-    // The trials of the kind that meet a score threshold, in their order,
-    // each with its cell: how many delta thresholds it meets and the first
-    // (highest) score threshold it meets. Summing cells instead of passing
-    // over the trials for every delta keeps the choice as fast as one kind.
-    struct KindTrial {
-        std::size_t delta;
-        std::size_t score;
-        std::size_t steps;  // the evidence steps it meets, the lowest ones
-        double weight;
-        bool right;
-    };
-    std::vector<KindTrial> kind;
-    // Whether a trial stops meeting the evidence thresholds at a step.
-    std::vector<bool> dropsAt(evidenceSteps.size() + 1, false);
-    for (const Trial& t : trials) {
-        if (t.clean != clean) continue;
-        const auto score = static_cast<std::size_t>(
-            std::lower_bound(scores.begin(), scores.end(), t.score, std::greater<>()) -
-            scores.begin());
-        if (score >= width) continue;
-        const auto delta = static_cast<std::size_t>(
-            std::upper_bound(deltas.begin(), deltas.end(), t.delta) - deltas.begin());
-        const auto steps = static_cast<std::size_t>(
-            std::upper_bound(evidenceSteps.begin(), evidenceSteps.end(), t.evidence) -
-            evidenceSteps.begin());
-        kind.push_back({delta, score, steps, t.weight, t.right});
-        dropsAt[steps] = true;
-    }
-    std::vector<Outcome> grid((deltas.size() + 1) * width);
-    std::vector<std::vector<KindChoice>> frontiers(width, std::vector<KindChoice>(1));
-    std::vector<double> fewestWrong(width);
-    for (std::size_t step = 0; step < evidenceSteps.size(); ++step) {
-        // With the trials of the step before, the cells and the choices are
-        // those of the step before too, which the frontiers hold already.
-        if (step > 0 && !dropsAt[step]) continue;
-        const double evidence = evidenceSteps[step];
-        std::fill(grid.begin(), grid.end(), Outcome{});
-        for (const KindTrial& t : kind) {
-            if (t.steps > step) grid[t.delta * width + t.score].add(t.right, t.weight);
-        }
-        // Summed so that a cell holds what its delta and score thresholds let through.
-        for (std::size_t d = deltas.size() + 1; d-- > 0;) {
-            Outcome* row = &grid[d * width];
-            for (std::size_t s = 1; s < width; ++s) row[s] = combined(row[s - 1], row[s]);
-            if (d < deltas.size()) {
-                const Outcome* above = &grid[(d + 1) * width];
-                for (std::size_t s = 0; s < width; ++s) row[s] = combined(row[s], above[s]);
-            }
-        }
-        std::fill(fewestWrong.begin(), fewestWrong.end(), std::numeric_limits<double>::infinity());
-        for (std::size_t d = 0; d < deltas.size(); ++d) {
-            for (std::size_t s = 0; s < width; ++s) {
-                const Outcome& o = grid[(d + 1) * width + s];
-                // A larger delta with as many wrong ones only has fewer right ones.
-                if (o.wrong < fewestWrong[s]) {
-                    addToFrontier(frontiers[s], {o, deltas[d], evidence});
-                    fewestWrong[s] = o.wrong;
-                }
-            }
-        }
-    }
-    return frontiers;
-}
-
 }  // namespace
 
 Assignment assignParents(const Dataset& data, const AssignmentParameters& parameters,
@@ -662,7 +532,7 @@ Assignment assignParents(const Dataset& data, const AssignmentParameters& parame
                               weightOf(Origin::SireOnly, guardedShare, kindCounts);
     const double errorRate = parameters.errorRate;
     if (pairsPossible) {
-        std::vector<Trial> trials;
+        std::vector<PairTrial> trials;
         std::vector<double> evidences{-never};
         for (std::size_t i = 0; i < simulated.size(); ++i) {
             const OffspringScores& s = simulated[i];
@@ -679,10 +549,13 @@ Assignment assignParents(const Dataset& data, const AssignmentParameters& parame
             evidences.push_back(trials.back().evidence);
         }
         std::sort(trials.begin(), trials.end(),
-                  [](const Trial& x, const Trial& y) { return x.score > y.score; });
+                  [](const PairTrial& x, const PairTrial& y) { return x.score > y.score; });
         std::vector<double> scores = quantiles(bestScores, 80);
         std::reverse(scores.begin(), scores.end());
-        const std::vector<double> deltaSteps = quantiles(deltas, 80);
+        std::vector<double> deltaSteps;
+        for (const double delta : quantiles(deltas, 80)) {
+            if (delta >= smallestDelta) deltaSteps.push_back(delta);
+        }
         const std::vector<double> evidenceSteps = quantiles(evidences, 40);
         // A stranger paired with a true parent mostly shows a mismatch, so the
         // pairs with mismatches get delta and parent thresholds of their own.

@@ -1,6 +1,8 @@
 #include "assignment/decision.hpp"
 
 #include <algorithm>
+#include <functional>
+#include <iterator>
 #include <limits>
 
 namespace parentmatch {
@@ -122,6 +124,88 @@ DecisionKind decisionKind(const OffspringScores& scores, const AssignmentThresho
         default:
             return pair;
     }
+}
+
+void addToFrontier(std::vector<KindChoice>& frontier, const KindChoice& choice) {
+    const Outcome& o = choice.outcome;
+    const auto at =
+        std::lower_bound(frontier.begin(), frontier.end(), o.wrong,
+                         [](const KindChoice& c, double wrong) { return c.outcome.wrong < wrong; });
+    if (at != frontier.begin() && std::prev(at)->outcome.correct >= o.correct) return;
+    if (at != frontier.end() && at->outcome.wrong == o.wrong && at->outcome.correct >= o.correct)
+        return;
+    auto outdone = at;
+    while (outdone != frontier.end() && outdone->outcome.correct <= o.correct) ++outdone;
+    frontier.insert(frontier.erase(at, outdone), choice);
+}
+
+std::vector<std::vector<KindChoice>> kindFrontiers(const std::vector<PairTrial>& trials, bool clean,
+                                                   const std::vector<double>& scores,
+                                                   const std::vector<double>& deltas,
+                                                   const std::vector<double>& evidenceSteps) {
+    const std::size_t width = scores.size();
+    // The trials of the kind that meet a score threshold, in their order,
+    // each with its cell: how many delta thresholds it meets and the first
+    // (highest) score threshold it meets. Summing cells instead of passing
+    // over the trials for every delta keeps the choice as fast as one kind.
+    struct KindTrial {
+        std::size_t delta;
+        std::size_t score;
+        std::size_t steps;  // the evidence steps it meets, the lowest ones
+        double weight;
+        bool right;
+    };
+    std::vector<KindTrial> kind;
+    // Whether a trial stops meeting the evidence thresholds at a step.
+    std::vector<bool> dropsAt(evidenceSteps.size() + 1, false);
+    for (const PairTrial& t : trials) {
+        if (t.clean != clean) continue;
+        const auto score = static_cast<std::size_t>(
+            std::lower_bound(scores.begin(), scores.end(), t.score, std::greater<>()) -
+            scores.begin());
+        if (score >= width) continue;
+        const auto delta = static_cast<std::size_t>(
+            std::upper_bound(deltas.begin(), deltas.end(), t.delta) - deltas.begin());
+        const auto steps = static_cast<std::size_t>(
+            std::upper_bound(evidenceSteps.begin(), evidenceSteps.end(), t.evidence) -
+            evidenceSteps.begin());
+        kind.push_back({delta, score, steps, t.weight, t.right});
+        dropsAt[steps] = true;
+    }
+    std::vector<Outcome> grid((deltas.size() + 1) * width);
+    std::vector<std::vector<KindChoice>> frontiers(width, std::vector<KindChoice>(1));
+    std::vector<double> fewestWrong(width);
+    for (std::size_t step = 0; step < evidenceSteps.size(); ++step) {
+        // With the trials of the step before, the cells and the choices are
+        // those of the step before too, which the frontiers hold already.
+        if (step > 0 && !dropsAt[step]) continue;
+        const double evidence = evidenceSteps[step];
+        std::fill(grid.begin(), grid.end(), Outcome{});
+        for (const KindTrial& t : kind) {
+            if (t.steps > step) grid[t.delta * width + t.score].add(t.right, t.weight);
+        }
+        // Summed so that a cell holds what its delta and score thresholds let through.
+        for (std::size_t d = deltas.size() + 1; d-- > 0;) {
+            Outcome* row = &grid[d * width];
+            for (std::size_t s = 1; s < width; ++s) row[s] = combined(row[s - 1], row[s]);
+            if (d < deltas.size()) {
+                const Outcome* above = &grid[(d + 1) * width];
+                for (std::size_t s = 0; s < width; ++s) row[s] = combined(row[s], above[s]);
+            }
+        }
+        std::fill(fewestWrong.begin(), fewestWrong.end(), std::numeric_limits<double>::infinity());
+        for (std::size_t d = 0; d < deltas.size(); ++d) {
+            for (std::size_t s = 0; s < width; ++s) {
+                const Outcome& o = grid[(d + 1) * width + s];
+                // A larger delta with as many wrong ones only has fewer right ones.
+                if (o.wrong < fewestWrong[s]) {
+                    addToFrontier(frontiers[s], {o, deltas[d], evidence});
+                    fewestWrong[s] = o.wrong;
+                }
+            }
+        }
+    }
+    return frontiers;
 }
 
 namespace {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <limits>
 #include <parentmatch/parentmatch.hpp>
 #include <vector>
 
@@ -58,6 +59,60 @@ struct LoneRuns {
 };
 
 LoneRuns loneRuns(const LoneParents& parents, const std::vector<double>& minSingleScores);
+
+// The weighted right and wrong decisions of simulated offspring that a
+// choice of thresholds lets through.
+struct Outcome {
+    double correct = 0;
+    double wrong = 0;
+    double wrongSquares = 0;  // sum of the squared weights of the wrong ones
+    void add(bool right, double weight) {
+        if (right) {
+            correct += weight;
+        } else {
+            wrong += weight;
+            wrongSquares += weight * weight;
+        }
+    }
+};
+
+inline Outcome combined(const Outcome& a, const Outcome& b) {
+    return {a.correct + b.correct, a.wrong + b.wrong, a.wrongSquares + b.wrongSquares};
+}
+
+// A simulated best pair reduced to what the pair thresholds look at.
+struct PairTrial {
+    double score;
+    double delta;
+    double evidence;
+    double weight;
+    bool right;
+    bool clean;  // without a mismatch
+};
+
+// The delta and parent thresholds of the pairs with or without mismatches,
+// and the simulated decisions they let through.
+struct KindChoice {
+    Outcome outcome;
+    double delta = std::numeric_limits<double>::infinity();
+    double evidence = std::numeric_limits<double>::infinity();
+};
+
+// Adds a choice to a frontier, fewest wrong first, that holds what sorting
+// every choice found by fewest wrong, then most right, then the first found,
+// and keeping each with more right ones than all before it, would keep: a
+// choice is dropped for one before it with as many right ones.
+void addToFrontier(std::vector<KindChoice>& frontier, const KindChoice& choice);
+
+// Per score threshold, the delta and parent thresholds of one kind of pair
+// (clean: those without a mismatch) that no other one beats on both right and
+// wrong decisions, fewest wrong first; letting none of the kind through is
+// one of them. The score thresholds go highest first, the delta and evidence
+// ones ascending.
+std::vector<std::vector<KindChoice>> kindFrontiers(const std::vector<PairTrial>& trials, bool clean,
+                                                   const std::vector<double>& scores,
+                                                   const std::vector<double>& deltas,
+                                                   const std::vector<double>& evidenceSteps);
 
 // One offspring's decision from its ranked pairs and lone parents.
 OffspringAssignment decideOffspring(const OffspringScores& scores,

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <limits>
 #include <vector>
 
 #include "assignment/pair_search.hpp"
@@ -192,6 +195,125 @@ TEST(Decision, ABestPairWithMismatchesMeetsItsOwnDeltaAndParentThresholds) {
     };
     for (const auto& c : cases) {
         EXPECT_EQ(c.expected, decided(c.mismatches, c.t)) << c.mismatches << " mismatches";
+    }
+}
+
+// What the frontier is to hold: every choice sorted by fewest wrong, then
+// most right, then the first found, each kept with more right ones than all
+// before it.
+std::vector<KindChoice> sortedAndThinned(std::vector<KindChoice> choices) {
+    std::stable_sort(choices.begin(), choices.end(), [](const KindChoice& x, const KindChoice& y) {
+        if (x.outcome.wrong != y.outcome.wrong) return x.outcome.wrong < y.outcome.wrong;
+        return x.outcome.correct > y.outcome.correct;
+    });
+    std::vector<KindChoice> kept;
+    for (const KindChoice& c : choices) {
+        if (kept.empty() || c.outcome.correct > kept.back().outcome.correct) kept.push_back(c);
+    }
+    return kept;
+}
+
+void expectSameChoices(const std::vector<KindChoice>& expected,
+                       const std::vector<KindChoice>& actual) {
+    ASSERT_EQ(expected.size(), actual.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(expected[i].outcome.correct, actual[i].outcome.correct) << i;
+        EXPECT_EQ(expected[i].outcome.wrong, actual[i].outcome.wrong) << i;
+        EXPECT_EQ(expected[i].outcome.wrongSquares, actual[i].outcome.wrongSquares) << i;
+        EXPECT_EQ(expected[i].delta, actual[i].delta) << i;
+        EXPECT_EQ(expected[i].evidence, actual[i].evidence) << i;
+    }
+}
+
+// A small generator, so the cases are the same on every platform.
+struct Draw {
+    std::uint64_t state;
+    std::uint64_t below(std::uint64_t n) {
+        state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+        return (state >> 33) % n;
+    }
+};
+
+TEST(Frontier, KeepsWhatSortingAndThinningEveryChoiceKeeps) {
+    const auto choice = [](double correct, double wrong, double delta) {
+        return KindChoice{{correct, wrong, wrong * wrong}, delta, 0};
+    };
+    std::vector<std::vector<KindChoice>> cases = {
+        // The same outcome found again: the first one stays.
+        {choice(3, 1, 1), choice(3, 1, 2)},
+        // As many wrong and more right, or fewer right.
+        {choice(3, 1, 1), choice(4, 1, 2), choice(2, 1, 3)},
+        // Fewer wrong with as many right outdoes the ones after it.
+        {choice(2, 2, 1), choice(3, 3, 2), choice(5, 4, 3), choice(3, 1, 4)},
+        // Found from most wrong to fewest, as a delta step finds them.
+        {choice(9, 4, 1), choice(7, 3, 2), choice(7, 2, 3), choice(1, 0, 4)},
+    };
+    // Many ties: small whole numbers of right and wrong ones.
+    for (std::uint64_t seed = 1; seed <= 6; ++seed) {
+        Draw draw{seed};
+        std::vector<KindChoice> choices;
+        for (int i = 0; i < 300; ++i) {
+            choices.push_back(
+                choice(static_cast<double>(draw.below(12)), static_cast<double>(draw.below(6)), i));
+        }
+        cases.push_back(choices);
+    }
+    for (std::size_t c = 0; c < cases.size(); ++c) {
+        SCOPED_TRACE(c);
+        std::vector<KindChoice> frontier(1);
+        for (const KindChoice& k : cases[c]) addToFrontier(frontier, k);
+        std::vector<KindChoice> all(1);
+        all.insert(all.end(), cases[c].begin(), cases[c].end());
+        expectSameChoices(sortedAndThinned(all), frontier);
+    }
+}
+
+TEST(Frontier, KindFrontiersAreThoseOfWeighingEveryThresholdDirectly) {
+    const double never = std::numeric_limits<double>::infinity();
+    const std::vector<double> scores{6, 5, 4, 3, 2};
+    const std::vector<double> deltas{1, 2, 3};
+    // No trial lies between 4 and 5; some lie on a step.
+    const std::vector<double> evidenceSteps{-never, 0, 1, 1.5, 2, 4, 5};
+    const double scoreValues[] = {1, 2, 3, 4, 4.5, 5, 6, 7};
+    const double deltaValues[] = {0.5, 1, 2, 2.5, 3, never};
+    const double evidenceValues[] = {-1, 0, 1, 2, 3, never};
+    const double weights[] = {0.25, 0.5, 1};  // sums exact in any order
+    for (std::uint64_t seed = 1; seed <= 4; ++seed) {
+        SCOPED_TRACE(seed);
+        Draw draw{seed};
+        std::vector<PairTrial> trials;
+        for (int i = 0; i < 120; ++i) {
+            trials.push_back({scoreValues[draw.below(8)], deltaValues[draw.below(6)],
+                              evidenceValues[draw.below(6)], weights[draw.below(3)],
+                              draw.below(4) != 0, draw.below(2) != 0});
+        }
+        std::sort(trials.begin(), trials.end(),
+                  [](const PairTrial& x, const PairTrial& y) { return x.score > y.score; });
+        for (const bool clean : {true, false}) {
+            SCOPED_TRACE(clean);
+            const auto frontiers = kindFrontiers(trials, clean, scores, deltas, evidenceSteps);
+            ASSERT_EQ(scores.size(), frontiers.size());
+            for (std::size_t s = 0; s < scores.size(); ++s) {
+                std::vector<KindChoice> all(1);
+                for (const double evidence : evidenceSteps) {
+                    double fewestWrong = never;
+                    for (const double delta : deltas) {
+                        Outcome o;
+                        for (const PairTrial& t : trials) {
+                            if (t.clean == clean && t.evidence >= evidence && t.delta >= delta &&
+                                t.score >= scores[s])
+                                o.add(t.right, t.weight);
+                        }
+                        if (o.wrong < fewestWrong) {
+                            all.push_back({o, delta, evidence});
+                            fewestWrong = o.wrong;
+                        }
+                    }
+                }
+                SCOPED_TRACE(s);
+                expectSameChoices(sortedAndThinned(all), frontiers[s]);
+            }
+        }
     }
 }
 
