@@ -126,17 +126,24 @@ DecisionKind decisionKind(const OffspringScores& scores, const AssignmentThresho
     }
 }
 
-void addToFrontier(std::vector<KindChoice>& frontier, const KindChoice& choice) {
-    const Outcome& o = choice.outcome;
-    const auto at =
-        std::lower_bound(frontier.begin(), frontier.end(), o.wrong,
-                         [](const KindChoice& c, double wrong) { return c.outcome.wrong < wrong; });
-    if (at != frontier.begin() && std::prev(at)->outcome.correct >= o.correct) return;
-    if (at != frontier.end() && at->outcome.wrong == o.wrong && at->outcome.correct >= o.correct)
-        return;
-    auto outdone = at;
-    while (outdone != frontier.end() && outdone->outcome.correct <= o.correct) ++outdone;
-    frontier.insert(frontier.erase(at, outdone), choice);
+void mergeIntoFrontier(std::vector<KindChoice>& frontier, const std::vector<KindChoice>& found,
+                       std::vector<KindChoice>& merged) {
+    const auto before = [](const KindChoice& x, const KindChoice& y) {
+        return x.outcome.wrong < y.outcome.wrong ||
+               (x.outcome.wrong == y.outcome.wrong && x.outcome.correct > y.outcome.correct);
+    };
+    merged.clear();
+    auto held = frontier.begin();
+    auto next = found.begin();
+    while (held != frontier.end() || next != found.end()) {
+        // Among equals the one held goes first.
+        const bool fromHeld =
+            next == found.end() || (held != frontier.end() && !before(*next, *held));
+        const KindChoice& c = fromHeld ? *held++ : *next++;
+        if (merged.empty() || c.outcome.correct > merged.back().outcome.correct)
+            merged.push_back(c);
+    }
+    frontier.swap(merged);
 }
 
 std::vector<std::vector<KindChoice>> kindFrontiers(const std::vector<PairTrial>& trials, bool clean,
@@ -174,7 +181,8 @@ std::vector<std::vector<KindChoice>> kindFrontiers(const std::vector<PairTrial>&
     }
     std::vector<Outcome> grid((deltas.size() + 1) * width);
     std::vector<std::vector<KindChoice>> frontiers(width, std::vector<KindChoice>(1));
-    std::vector<double> fewestWrong(width);
+    std::vector<KindChoice> found;
+    std::vector<KindChoice> merged;
     for (std::size_t step = 0; step < evidenceSteps.size(); ++step) {
         // With the trials of the step before, the cells and the choices are
         // those of the step before too, which the frontiers hold already.
@@ -193,16 +201,19 @@ std::vector<std::vector<KindChoice>> kindFrontiers(const std::vector<PairTrial>&
                 for (std::size_t s = 0; s < width; ++s) row[s] = combined(row[s], above[s]);
             }
         }
-        std::fill(fewestWrong.begin(), fewestWrong.end(), std::numeric_limits<double>::infinity());
-        for (std::size_t d = 0; d < deltas.size(); ++d) {
-            for (std::size_t s = 0; s < width; ++s) {
+        for (std::size_t s = 0; s < width; ++s) {
+            found.clear();
+            double fewestWrong = std::numeric_limits<double>::infinity();
+            for (std::size_t d = 0; d < deltas.size(); ++d) {
                 const Outcome& o = grid[(d + 1) * width + s];
                 // A larger delta with as many wrong ones only has fewer right ones.
-                if (o.wrong < fewestWrong[s]) {
-                    addToFrontier(frontiers[s], {o, deltas[d], evidence});
-                    fewestWrong[s] = o.wrong;
+                if (o.wrong < fewestWrong) {
+                    found.push_back({o, deltas[d], evidence});
+                    fewestWrong = o.wrong;
                 }
             }
+            std::reverse(found.begin(), found.end());
+            mergeIntoFrontier(frontiers[s], found, merged);
         }
     }
     return frontiers;

@@ -98,11 +98,13 @@ struct KindChoice {
     double evidence = std::numeric_limits<double>::infinity();
 };
 
-// Adds a choice to a frontier, fewest wrong first, that holds what sorting
-// every choice found by fewest wrong, then most right, then the first found,
-// and keeping each with more right ones than all before it, would keep: a
-// choice is dropped for one before it with as many right ones.
-void addToFrontier(std::vector<KindChoice>& frontier, const KindChoice& choice);
+// Adds choices found together, fewest wrong first, then most right, to a
+// frontier held the same way (`merged` is room for the work): it then holds
+// what sorting every choice found so far by fewest wrong, then most right,
+// then the first found, and keeping each with more right ones than all
+// before it, would keep.
+void mergeIntoFrontier(std::vector<KindChoice>& frontier, const std::vector<KindChoice>& found,
+                       std::vector<KindChoice>& merged);
 
 // Per score threshold, the delta and parent thresholds of one kind of pair
 // (clean: those without a mismatch) that no other one beats on both right and

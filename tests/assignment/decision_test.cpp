@@ -260,11 +260,24 @@ TEST(Frontier, KeepsWhatSortingAndThinningEveryChoiceKeeps) {
     }
     for (std::size_t c = 0; c < cases.size(); ++c) {
         SCOPED_TRACE(c);
+        // One at a time, and in batches as one evidence step finds them.
         std::vector<KindChoice> frontier(1);
-        for (const KindChoice& k : cases[c]) addToFrontier(frontier, k);
+        std::vector<KindChoice> merged;
+        for (const KindChoice& k : cases[c]) mergeIntoFrontier(frontier, {k}, merged);
+        std::vector<KindChoice> batched(1);
+        Draw draw{c};
+        for (auto at = cases[c].begin(); at != cases[c].end();) {
+            const auto end =
+                at + std::min<std::ptrdiff_t>(cases[c].end() - at,
+                                              1 + static_cast<std::ptrdiff_t>(draw.below(6)));
+            // Each batch in the order the frontier is held in, as a step hands it over.
+            mergeIntoFrontier(batched, sortedAndThinned({at, end}), merged);
+            at = end;
+        }
         std::vector<KindChoice> all(1);
         all.insert(all.end(), cases[c].begin(), cases[c].end());
         expectSameChoices(sortedAndThinned(all), frontier);
+        expectSameChoices(sortedAndThinned(all), batched);
     }
 }
 
