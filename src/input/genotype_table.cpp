@@ -405,7 +405,8 @@ FileBytes readWholeFile(const std::string& fileName, std::size_t hint, unsigned 
         }
         return done;
     };
-    const std::size_t pieces = std::clamp<std::size_t>(hint / bytesPerChunk, 1, threads);
+    const std::size_t pieces =
+        std::max<std::size_t>(1, std::min<std::size_t>(threads, hint / bytesPerChunk));
     const std::size_t share = hint / pieces;
     std::vector<std::size_t> got(pieces, 0);
     std::vector<char> failed(pieces, 0);

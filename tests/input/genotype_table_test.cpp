@@ -257,7 +257,8 @@ TEST(ReadGenotypeTable, ReadsALargeFileInPiecesOnThreadsAsWritten) {
     const std::string content = largeTable();
     dir.write("sons.PRO", content);
     const GenotypeTable whole = parseGenotypeTable(content, "sons.PRO", -99, "#", 1);
-    for (const unsigned threads : {1u, 3u, 8u}) {
+    // No thread count (0) reads it on one, as the parser does.
+    for (const unsigned threads : {0u, 1u, 3u, 8u}) {
         const GenotypeTable read =
             readGenotypeTable((dir.path() / "sons.PRO").string(), -99, "#", threads);
         ASSERT_EQ(whole.rowCount(), read.rowCount()) << threads;
