@@ -380,7 +380,10 @@ struct FileBytes {
 // side by side, then whatever follows up to its end (the size is a hint only).
 FileBytes readWholeFile(const std::string& fileName, std::size_t hint, unsigned threads) {
     FileBytes bytes;
-    bytes.capacity = hint + 1;
+    // Room past the hint, so that a file whose size says nothing (those of
+    // /proc say 0, and some give their content only to a read from the start)
+    // is read whole by the first read after it.
+    bytes.capacity = hint + (std::size_t{1} << 16);
     bytes.data.reset(new char[bytes.capacity]);
 #if defined(__unix__)
     const int fd = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <fstream>
 #include <limits>
 #include <string>
 #include <vector>
@@ -265,6 +266,18 @@ TEST(ReadGenotypeTable, ReadsALargeFileInPiecesOnThreadsAsWritten) {
         for (std::size_t i = 0; i < whole.rowCount(); ++i) {
             ASSERT_TRUE(std::ranges::equal(whole.row(i), read.row(i))) << threads << " row " << i;
         }
+    }
+}
+
+TEST(ReadGenotypeTable, ReadsAFileWhoseSizeSaysNothing) {
+    // A kernel file: size 0, content a number and a line feed.
+    const std::string path = "/proc/sys/kernel/pid_max";
+    std::ifstream in(path);
+    std::int32_t value = 0;
+    if (!(in >> value)) GTEST_SKIP() << path << " cannot be read here";
+    for (const unsigned threads : {1u, 4u}) {
+        EXPECT_EQ((std::vector<Row>{{value}}), readGenotypeTable(path, -99, "#", threads).rows())
+            << threads;
     }
 }
 
