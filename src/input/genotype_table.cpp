@@ -361,7 +361,7 @@ struct FileBytes {
     std::size_t size = 0;
     std::size_t capacity = 0;
     int openError = 0;
-    bool readError = false;
+    int readError = 0;  // the first failed read's errno
     std::string_view text() const { return {data.get(), size}; }
     // Room for more when full: twice as much, what was read kept.
     char* room() {
@@ -396,13 +396,13 @@ FileBytes readWholeFile(const std::string& fileName, std::size_t hint, unsigned 
         ~Closing() { ::close(fd); }
     } closing{fd};
     // Fewer bytes than asked for only at the end of the file.
-    const auto readAt = [fd](char* into, std::size_t count, std::size_t at, bool& failed) {
+    const auto readAt = [fd](char* into, std::size_t count, std::size_t at, int& failed) {
         std::size_t done = 0;
         while (done < count) {
             const ssize_t got =
                 ::pread(fd, into + done, count - done, static_cast<off_t>(at + done));
             if (got < 0 && errno == EINTR) continue;
-            if (got < 0) failed = true;
+            if (got < 0) failed = errno;
             if (got <= 0) break;
             done += static_cast<std::size_t>(got);
         }
@@ -412,21 +412,19 @@ FileBytes readWholeFile(const std::string& fileName, std::size_t hint, unsigned 
         std::max<std::size_t>(1, std::min<std::size_t>(threads, hint / bytesPerChunk));
     const std::size_t share = hint / pieces;
     std::vector<std::size_t> got(pieces, 0);
-    std::vector<char> failed(pieces, 0);
+    std::vector<int> failed(pieces, 0);
     inParallel(pieces, threads, [&](std::size_t k) {
         const std::size_t begin = k * share;
         const std::size_t count = k + 1 == pieces ? hint - begin : share;
-        bool pieceFailed = false;
-        got[k] = readAt(bytes.data.get() + begin, count, begin, pieceFailed);
-        failed[k] = pieceFailed;
+        got[k] = readAt(bytes.data.get() + begin, count, begin, failed[k]);
     });
     // Up to the first piece the file ended in, should it have shrunk since.
     for (std::size_t k = 0; k < pieces; ++k) {
-        bytes.readError = bytes.readError || failed[k] != 0;
+        if (bytes.readError == 0) bytes.readError = failed[k];
         bytes.size += got[k];
         if (got[k] < (k + 1 == pieces ? hint - k * share : share)) break;
     }
-    while (!bytes.readError) {
+    while (bytes.readError == 0) {
         char* room = bytes.room();
         const std::size_t count =
             readAt(room, bytes.capacity - bytes.size, bytes.size, bytes.readError);
@@ -448,7 +446,7 @@ FileBytes readWholeFile(const std::string& fileName, std::size_t hint, unsigned 
             file.read(room, static_cast<std::streamsize>(bytes.capacity - bytes.size)));
         bytes.size += static_cast<std::size_t>(file.gcount());
     }
-    bytes.readError = file.bad();
+    if (file.bad()) bytes.readError = EIO;
 #endif
     return bytes;
 }
@@ -470,7 +468,7 @@ GenotypeTable readGenotypeTable(const std::string& fileName, std::int32_t missin
     const FileBytes content =
         readWholeFile(fileName, error ? 0 : static_cast<std::size_t>(size), threads);
     if (content.openError != 0) throw cannotFind(std::strerror(content.openError));
-    if (content.readError) throw cannotFind("read error");
+    if (content.readError != 0) throw cannotFind(std::strerror(content.readError));
     return parseGenotypeTable(content.text(), fileName, missingValueCode, std::move(commentMarker),
                               threads);
 }

@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <limits>
 #include <string>
@@ -278,6 +281,19 @@ TEST(ReadGenotypeTable, ReadsAFileWhoseSizeSaysNothing) {
     for (const unsigned threads : {1u, 4u}) {
         EXPECT_EQ((std::vector<Row>{{value}}), readGenotypeTable(path, -99, "#", threads).rows())
             << threads;
+    }
+}
+
+TEST(ReadGenotypeTable, GivesTheSystemsReasonWhenAReadFails) {
+    // Reading this process's memory at address 0 fails with EIO.
+    const std::string path = "/proc/self/mem";
+    if (!std::filesystem::is_regular_file(path)) GTEST_SKIP() << path << " is not here";
+    try {
+        readGenotypeTable(path, -99, "#");
+        FAIL() << "no error";
+    } catch (const FatalError& error) {
+        EXPECT_EQ("can not find " + path + " input file\n", std::string(error.what()));
+        EXPECT_EQ(path + ": " + std::strerror(EIO), error.diagnostic());
     }
 }
 
