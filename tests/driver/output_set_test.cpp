@@ -105,11 +105,15 @@ TEST(OutputSet, OutputsSyncedEarlyStillTakeWhatFollowsAndFailAsOne) {
 TEST(OutputSet, ASetThatIsNeverCommittedLeavesNothing) {
     const ScratchDirectory dir;
     PendingFiles pending;
-    {
-        OutputSet set(pending);
-        set.open(dir.path() / "a.out") << "new\n";
+    // Also when its outputs were handed to a sync that may still run.
+    for (const bool synced : {false, true}) {
+        {
+            OutputSet set(pending);
+            set.open(dir.path() / "a.out") << "new\n";
+            if (synced) set.syncWritten();
+        }
+        EXPECT_TRUE(dir.entries().empty()) << synced;
     }
-    EXPECT_TRUE(dir.entries().empty());
 }
 
 TEST(OutputSet, PendingTemporariesAreWhatTheWatcherRemoves) {
