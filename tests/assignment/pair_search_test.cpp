@@ -202,6 +202,10 @@ TEST(Assignment, AnExceptionFromTheCallbackEndsTheRunOnEveryThreadCount) {
         // no simulated one is scored. How many chunks the other threads finish
         // before they see the failure depends on the load of the machine.
         EXPECT_LE(calls.load(), (data.offspring().individualCount() + 15) / 16) << threads;
+        // A thread of its own stops at once.
+        if (threads == 1) {
+            EXPECT_EQ(3u, calls.load());
+        }
     }
 }
 
