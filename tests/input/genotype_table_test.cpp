@@ -287,7 +287,8 @@ TEST(ReadGenotypeTable, ReadsAFileWhoseSizeSaysNothing) {
 TEST(ReadGenotypeTable, GivesTheSystemsReasonWhenAReadFails) {
     // Reading this process's memory at address 0 fails with EIO.
     const std::string path = "/proc/self/mem";
-    if (!std::filesystem::is_regular_file(path)) GTEST_SKIP() << path << " is not here";
+    if (!std::filesystem::is_regular_file(path) || !std::ifstream(path))
+        GTEST_SKIP() << path << " cannot be opened here";
     try {
         readGenotypeTable(path, -99, "#");
         FAIL() << "no error";
