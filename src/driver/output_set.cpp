@@ -45,6 +45,7 @@ class DescriptorBuffer : public std::streambuf {
   public:
     void attach(int fd) { fd_ = fd; }
     int error() const { return error_; }
+    std::uint64_t written() const { return written_; }
 
   protected:
     int_type overflow(int_type c) override {
@@ -110,10 +111,6 @@ class DescriptorBuffer : public std::streambuf {
 #endif
     }
 
-  public:
-    std::uint64_t written() const { return written_; }
-
-  private:
     int fd_ = -1;
     int error_ = 0;
     std::uint64_t written_ = 0;
