@@ -378,27 +378,16 @@ std::vector<LoneTrial> loneTrials(const std::vector<OffspringScores>& simulated,
 // the same order.
 std::vector<Outcome> singleOutcomes(const std::vector<LoneTrial>& trials,
                                     const std::vector<double>& minSingleScores) {
-    const std::size_t count = minSingleScores.size();
-    std::vector<double> correct(count, 0);
-    std::vector<double> wrong(count, 0);
-    std::vector<double> wrongSquares(count, 0);
+    std::vector<Outcome> outcomes(minSingleScores.size());
     for (const LoneTrial& t : trials) {
         const LoneRuns runs = loneRuns(t.parents, minSingleScores);
         for (std::size_t r = 0; r < runs.count; ++r) {
             const LoneRun& run = runs.runs[r];
             if (run.status == AssignmentStatus::Unassigned) continue;
-            if (run.status == AssignmentStatus::DamOnly ? t.damRight : t.sireRight) {
-                for (std::size_t q = run.from; q < run.to; ++q) correct[q] += t.weight;
-            } else {
-                for (std::size_t q = run.from; q < run.to; ++q) {
-                    wrong[q] += t.weight;
-                    wrongSquares[q] += t.weight * t.weight;
-                }
-            }
+            const bool right = run.status == AssignmentStatus::DamOnly ? t.damRight : t.sireRight;
+            for (std::size_t q = run.from; q < run.to; ++q) outcomes[q].add(right, t.weight);
         }
     }
-    std::vector<Outcome> outcomes(count);
-    for (std::size_t q = 0; q < count; ++q) outcomes[q] = {correct[q], wrong[q], wrongSquares[q]};
     return outcomes;
 }
 
