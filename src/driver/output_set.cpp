@@ -62,8 +62,31 @@ class DescriptorBuffer : public std::streambuf {
             pbump(static_cast<int>(size));
             return size;
         }
-        // Large blocks (the reports hand over a megabyte at a time) go straight through.
-        if (!drain() || !writeAll(data, static_cast<std::size_t>(size))) return 0;
+        // Every write ends where a buffer's worth of the file does: the page
+        // cache takes whole pages at about half the cost of writes that end
+        // within one (the reports hand over blocks of any length). Whole
+        // buffers' worth of a large block go straight through.
+        constexpr std::size_t chunk = sizeof buffer_;
+        auto left = static_cast<std::size_t>(size);
+        const auto done = [&] { return size - static_cast<std::streamsize>(left); };
+        while (left > 0) {
+            const auto pending = static_cast<std::size_t>(pptr() - pbase());
+            const std::size_t toBoundary = chunk - (written_ + pending) % chunk;
+            if (pending == 0 && left >= toBoundary) {
+                const std::size_t direct = toBoundary + (left - toBoundary) / chunk * chunk;
+                if (!writeAll(data, direct)) return done();
+                data += direct;
+                left -= direct;
+                continue;
+            }
+            const auto room = static_cast<std::size_t>(epptr() - pptr());
+            const std::size_t taken = std::min({left, room, toBoundary});
+            std::memcpy(pptr(), data, taken);
+            pbump(static_cast<int>(taken));
+            data += taken;
+            left -= taken;
+            if ((taken == toBoundary || taken == room) && !drain()) return done();
+        }
         return size;
     }
     // A flushed stream is often a finished report: its write-back starts now.

@@ -102,6 +102,33 @@ TEST(OutputSet, OutputsSyncedEarlyStillTakeWhatFollowsAndFailAsOne) {
     EXPECT_EQ((std::vector<std::string>{"a.out", "b.out", "c.out"}), dir.entries());
 }
 
+// Writes are cut to the buffer's boundaries in the file: pieces of every
+// length around them, with flushes between, must arrive whole and in order.
+TEST(OutputSet, PiecesOfAnyLengthArriveWholeAcrossFlushes) {
+    constexpr std::size_t buffer = std::size_t{1} << 16;
+    const std::vector<std::size_t> lengths = {1,          buffer - 1, buffer,         buffer + 1,
+                                              26'000,     7,          3 * buffer + 5, 0,
+                                              buffer - 7, 2 * buffer, 100'003,        1};
+    const ScratchDirectory dir;
+    PendingFiles pending;
+    std::string expected;
+    {
+        OutputSet set(pending);
+        std::ostream& out = set.open(dir.path() / "a.out");
+        for (std::size_t i = 0; i < lengths.size(); ++i) {
+            std::string piece(lengths[i], '\0');
+            for (std::size_t k = 0; k < piece.size(); ++k) {
+                piece[k] = static_cast<char>('a' + (expected.size() + k) % 23);
+            }
+            out.write(piece.data(), static_cast<std::streamsize>(piece.size()));
+            expected += piece;
+            if (i % 3 == 2) out.flush();
+        }
+        EXPECT_TRUE(set.commit().empty());
+    }
+    EXPECT_EQ(expected, dir.read("a.out"));
+}
+
 TEST(OutputSet, ASetThatIsNeverCommittedLeavesNothing) {
     const ScratchDirectory dir;
     PendingFiles pending;
