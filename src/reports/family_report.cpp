@@ -1,3 +1,5 @@
+#include "reports/family_report.hpp"
+
 #include <algorithm>
 #include <atomic>
 #include <charconv>
@@ -159,6 +161,7 @@ struct BlockText {
     // Small: the block's text is collected in the buffers above.
     TextWriter table{tableStream, std::size_t{1} << 14};
     TextWriter genotypes{genotypeStream, std::size_t{1} << 14};
+    std::size_t sonsWithFamily = 0;  // of the block formatted last
 };
 
 // At least the most bytes one family can take in the two files: a block's
@@ -276,6 +279,13 @@ void writeFamilyReport(std::ostream& familyStream, std::ostream& genotypeStream,
 void writeFamilyReportFromSearch(std::ostream& familyStream, std::ostream& genotypeStream,
                                  const AnalysisInput& input, const std::vector<SonRecord>& sons,
                                  const RunParameters& parameters) {
+    writeFamilyReportFromSearch(familyStream, genotypeStream, input, sons, parameters,
+                                heldFamilyTableBytes);
+}
+
+void writeFamilyReportFromSearch(std::ostream& familyStream, std::ostream& genotypeStream,
+                                 const AnalysisInput& input, const std::vector<SonRecord>& sons,
+                                 const RunParameters& parameters, std::size_t heldTableBytes) {
     requireConsistent(input);
     const unsigned threads = parameters.threads == 0 ? availableCores() : parameters.threads;
     const std::vector<std::int32_t> spreads = parentSpreads(input.tables);
@@ -290,24 +300,36 @@ void writeFamilyReportFromSearch(std::ostream& familyStream, std::ostream& genot
         if (block.split != SonBlock::wholeSons) ++splits[block.split].blocksLeft;
     }
 
-    // The header counts the sons with a family: a first pass that stops at
-    // each son's first family and marks the sons the second pass can skip.
-    std::vector<char> withFamily(sons.size(), 0);
-    inParallel(blocks, threads, [&](std::size_t b) {
-        const SonBlock& block = blockList[b];
-        if (block.firstPair != 0) return;
-        for (std::size_t s = block.firstSon; s < block.endSon; ++s) {
-            withFamily[s] = hasFamily(input, sons[s], parameters) ? 1 : 0;
+    // The header counts the sons with a family. Fam.out's text is held until
+    // every block has been formatted, which counts them on the way; should it
+    // outgrow heldTableBytes, the sons of the blocks still to come are
+    // counted ahead (a pass that stops at each son's first family), and the
+    // header and the text held go out at once.
+    std::string heldTable;
+    std::size_t heldSons = 0;
+    bool headerWritten = false;
+    const auto writeHeaderAndHeld = [&](std::size_t sonCount) {
+        {
+            TextWriter table(familyStream);
+            writeHeader(table, sonCount, parameters.radius);
         }
-    });
-    const auto sonCount =
-        static_cast<std::size_t>(std::count(withFamily.begin(), withFamily.end(), char{1}));
-    {
-        TextWriter table(familyStream);
-        writeHeader(table, sonCount, parameters.radius);
-    }
+        familyStream.write(heldTable.data(), static_cast<std::streamsize>(heldTable.size()));
+        std::string().swap(heldTable);
+        headerWritten = true;
+    };
+    const auto sonsWithFamilyAfter = [&](std::size_t written) {
+        std::vector<char> withFamily(sons.size(), 0);
+        inParallel(blocks - written, threads, [&](std::size_t k) {
+            const SonBlock& block = blockList[written + k];
+            if (block.firstPair != 0) return;
+            for (std::size_t s = block.firstSon; s < block.endSon; ++s) {
+                withFamily[s] = hasFamily(input, sons[s], parameters) ? 1 : 0;
+            }
+        });
+        return static_cast<std::size_t>(std::count(withFamily.begin(), withFamily.end(), char{1}));
+    };
 
-    // Then the blocks, each formatted on a thread into its slot's buffers and
+    // The blocks, each formatted on a thread into its slot's buffers and
     // written in son order.
     const std::size_t slotCount = std::min(2 * static_cast<std::size_t>(threads), blocks);
     std::vector<std::unique_ptr<BlockText>> texts;
@@ -316,15 +338,22 @@ void writeFamilyReportFromSearch(std::ostream& familyStream, std::ostream& genot
         blocks, threads, texts,
         [&](BlockText& text, std::size_t b) {
             const SonBlock& block = blockList[b];
+            text.sonsWithFamily = 0;
             for (std::size_t s = block.firstSon; s < block.endSon; ++s) {
-                if (withFamily[s] == 0) continue;
                 if (block.split == SonBlock::wholeSons) {
-                    text.writer.write(text.table, text.genotypes,
-                                      familiesOf(input, sons[s], spreads, parameters));
+                    const std::vector<Family> families =
+                        familiesOf(input, sons[s], spreads, parameters);
+                    if (families.empty()) continue;
+                    ++text.sonsWithFamily;
+                    text.writer.write(text.table, text.genotypes, families);
                     continue;
                 }
-                if (block.firstPair == 0)
+                // A split son is opened, and counted, by his first block.
+                if (block.firstPair == 0) {
+                    if (!hasFamily(input, sons[s], parameters)) continue;
+                    ++text.sonsWithFamily;
                     text.writer.openSon(text.table, text.genotypes, sons[s].son);
+                }
                 text.writer.writeFamilies(
                     text.table, text.genotypes,
                     splitFamilies(splits[block.split], block, input, sons[s], spreads, parameters));
@@ -332,14 +361,24 @@ void writeFamilyReportFromSearch(std::ostream& familyStream, std::ostream& genot
             text.table.flush();
             text.genotypes.flush();
         },
-        [&](BlockText& text, std::size_t) {
-            familyStream.write(text.tableBuffer.text.data(),
-                               static_cast<std::streamsize>(text.tableBuffer.text.size()));
+        [&](BlockText& text, std::size_t b) {
+            const std::string& tableText = text.tableBuffer.text;
+            if (headerWritten) {
+                familyStream.write(tableText.data(),
+                                   static_cast<std::streamsize>(tableText.size()));
+            } else {
+                heldTable += tableText;
+                heldSons += text.sonsWithFamily;
+                if (heldTable.size() > heldTableBytes) {
+                    writeHeaderAndHeld(heldSons + sonsWithFamilyAfter(b + 1));
+                }
+            }
             genotypeStream.write(text.genotypeBuffer.text.data(),
                                  static_cast<std::streamsize>(text.genotypeBuffer.text.size()));
             text.tableBuffer.text.clear();
             text.genotypeBuffer.text.clear();
         });
+    if (!headerWritten) writeHeaderAndHeld(heldSons);
     familyStream.flush();
     genotypeStream.flush();
 }

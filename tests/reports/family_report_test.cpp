@@ -1,5 +1,8 @@
+#include "reports/family_report.hpp"
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <parentmatch/parentmatch.hpp>
 #include <sstream>
@@ -32,6 +35,14 @@ Written report(const AnalysisInput& input, const std::vector<Family>& families,
     std::ostringstream genotypes;
     writeFamilyReport(table, genotypes, input, families, parameters);
     return {table.str(), genotypes.str()};
+}
+
+// Where two texts part, npos if nowhere: megabytes of text are not to be
+// compared by a printed diff.
+std::size_t firstDifference(const std::string& a, const std::string& b) {
+    const auto parted = std::mismatch(a.begin(), a.end(), b.begin(), b.end());
+    if (parted.first == a.end() && parted.second == b.end()) return std::string::npos;
+    return static_cast<std::size_t>(parted.first - a.begin());
 }
 
 TEST(FamilyReportTest, GroupsFamiliesBySonInBothFiles) {
@@ -137,9 +148,12 @@ TEST(FamilyReportTest, RuleLengthFollowsTheLociAndRadiusTheParameters) {
               written.genotypes.find("OFFSPRING 2   \t-100000 -100000 1 1 1 1 \n"));
 }
 
-// 200 mothers and 200 fathers that all fit sons 1 and 3 (40,000 families each,
+// 200 mothers and 200 fathers that all fit sons 2 and 4 (40,000 families each,
 // megabytes of text, so each is written in several blocks); parent 5 of each
-// sex lacks an allele and so makes son 2's one family.
+// sex lacks an allele and so makes son 1's one family. Son 3 has as many
+// candidate pairs as son 2 but no family (none carries his 330), son 5 no
+// candidate. The header's count is the same whether Fam.out is held whole
+// until the end or the sons are counted ahead after the first block or a few.
 TEST(FamilyReportTest, SonsWithMoreFamiliesThanABlockHoldAreWrittenAsWholeSons) {
     std::string parents;
     for (int sex = 0; sex < 2; ++sex) {
@@ -150,7 +164,9 @@ TEST(FamilyReportTest, SonsWithMoreFamiliesThanABlockHoldAreWrittenAsWholeSons) 
         }
     }
     const AnalysisInput input =
-        inputOf(parents, "100 104 300 302\n900 900 300 302\n106 102 301 303\n");
+        inputOf(parents,
+                "900 900 300 302\n100 104 300 302\n100 104 300 330\n106 102 301 303\n"
+                "950 950 950 950\n");
     for (const unsigned threads : {1u, 3u, 8u}) {
         RunParameters parameters;
         parameters.radius = 8;
@@ -159,11 +175,17 @@ TEST(FamilyReportTest, SonsWithMoreFamiliesThanABlockHoldAreWrittenAsWholeSons) 
         const std::vector<Family> families = assembleFamilies(input, sons, parameters);
         ASSERT_EQ(80001u, families.size());
         const Written listed = report(input, families, 8);
-        std::ostringstream table;
-        std::ostringstream genotypes;
-        writeFamilyReportFromSearch(table, genotypes, input, sons, parameters);
-        EXPECT_EQ(listed.table, table.str()) << threads << " threads";
-        EXPECT_EQ(listed.genotypes, genotypes.str()) << threads << " threads";
+        ASSERT_EQ(0u, listed.table.find("3 sons with assigned family (R =8):\n"));
+        for (const std::size_t held :
+             {std::size_t{0}, std::size_t{100'000}, heldFamilyTableBytes}) {
+            std::ostringstream table;
+            std::ostringstream genotypes;
+            writeFamilyReportFromSearch(table, genotypes, input, sons, parameters, held);
+            EXPECT_EQ(std::string::npos, firstDifference(listed.table, table.str()))
+                << threads << " threads, " << held << " held";
+            EXPECT_EQ(std::string::npos, firstDifference(listed.genotypes, genotypes.str()))
+                << threads << " threads, " << held << " held";
+        }
     }
 }
 
