@@ -24,6 +24,7 @@
 #include "driver/run_driver.hpp"
 #include "matching/genotype.hpp"
 #include "matching/parent_panel.hpp"
+#include "reports/family_report.hpp"
 #include "support/reference_model.hpp"
 
 namespace {
@@ -121,6 +122,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                                  records, parameters);
         require(streamedTable.str() == familyTable.str() &&
                 streamedGenotypes.str() == genotypes.str());
+        // The same when the sons with a family are counted ahead after the first block.
+        std::ostringstream countedTable;
+        std::ostringstream countedGenotypes;
+        parentmatch::writeFamilyReportFromSearch(countedTable, countedGenotypes, analysis, records,
+                                                 parameters, 0);
+        require(countedTable.str() == familyTable.str() &&
+                countedGenotypes.str() == genotypes.str());
     } catch (const parentmatch::FatalError& error) {
         require(error.what()[0] != '\0');
     }
