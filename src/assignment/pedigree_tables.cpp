@@ -1,7 +1,4 @@
-#include <algorithm>
-#include <charconv>
-#include <cmath>
-#include <cstdio>
+#include <array>
 #include <ostream>
 #include <parentmatch/parentmatch.hpp>
 #include <string>
@@ -16,18 +13,8 @@ namespace {
 
 // Three decimals, the same on every platform; never "-0.000".
 void writeDecimal(TextWriter& out, double value) {
-    char digits[64];
-    // to_chars rounds as printf does, only much faster; printf spells the rest.
-    const std::to_chars_result end =
-        std::to_chars(digits, digits + sizeof digits, value, std::chars_format::fixed, 3);
-    std::string_view result;
-    if (std::isfinite(value) && end.ec == std::errc{}) {
-        result = std::string_view(digits, static_cast<std::size_t>(end.ptr - digits));
-    } else {
-        const int length = std::snprintf(digits, sizeof digits, "%.3f", value);
-        result = std::string_view(digits, static_cast<std::size_t>(std::max(length, 0)));
-    }
-    out << (result == "-0.000" ? std::string_view("0.000") : result);
+    std::array<char, 64> room;
+    out << thousandths(value, room);
 }
 
 std::string_view parentName(const Dataset& data, std::size_t parent) {

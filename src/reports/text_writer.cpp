@@ -1,5 +1,8 @@
 #include "reports/text_writer.hpp"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
 
 namespace parentmatch {
@@ -12,6 +15,39 @@ std::string fixedDecimals(double value, int decimals) {
         return std::string(written.substr(1));
     }
     return std::string(written);
+}
+
+std::string_view thousandths(double value, std::span<char, 64> room) {
+    char* const begin = room.data();
+    char* const end = begin + room.size();
+    const double scaled = value * 1000.0;
+    // Off a half, the product's rounding cannot carry the value across it (a
+    // half is a whole number of the product's ulps away, its error at most
+    // half of one), so the rounded product is the number printf writes; an
+    // exact half, a NaN or a size beyond the test takes printf's own path.
+    if (std::fabs(scaled) < 0x1p50) {
+        const double rounded = std::round(scaled);
+        if (std::fabs(scaled - rounded) < 0.5) {
+            const auto whole = static_cast<std::int64_t>(rounded);
+            if (whole == 0) return "0.000";
+            char* next = begin;
+            if (whole < 0) *next++ = '-';
+            const std::uint64_t magnitude =
+                whole < 0 ? std::uint64_t{0} - static_cast<std::uint64_t>(whole)
+                          : static_cast<std::uint64_t>(whole);
+            next = std::to_chars(next, end, magnitude / 1000).ptr;
+            const auto fraction = static_cast<unsigned>(magnitude % 1000);
+            *next++ = '.';
+            *next++ = static_cast<char>('0' + fraction / 100);
+            *next++ = static_cast<char>('0' + fraction / 10 % 10);
+            *next++ = static_cast<char>('0' + fraction % 10);
+            return {begin, static_cast<std::size_t>(next - begin)};
+        }
+    }
+    const std::string text = fixedDecimals(value, 3);
+    const std::size_t length = std::min(text.size(), room.size());
+    std::memcpy(begin, text.data(), length);
+    return {begin, length};
 }
 
 TextWriter::TextWriter(std::ostream& out, std::size_t capacity)

@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <random>
 #include <string>
 
 namespace parentmatch {
@@ -18,6 +23,52 @@ TEST(FixedDecimals, RoundsAndWritesNoSignOnAZero) {
     };
     for (const auto& c : cases) {
         EXPECT_EQ(c.written, fixedDecimals(c.value, c.decimals)) << c.value << " to " << c.decimals;
+    }
+}
+
+// Against printf on hand-picked values (halves of a thousandth, which the
+// binary value lies just above or below, the limits of the short path, what is
+// not a number) and on a million drawn over many sizes and near halves.
+TEST(Thousandths, WritesWhatFixedDecimalsWrites) {
+    const auto check = [](double value) {
+        std::array<char, 64> room;
+        return std::string(thousandths(value, room)) == fixedDecimals(value, 3);
+    };
+    const double cases[] = {0.0005,
+                            0.0015,
+                            2.0005,
+                            -0.0005,
+                            -0.0004,
+                            1.2345,
+                            -1.2345,
+                            999.9995,
+                            0.0,
+                            -0.0,
+                            1e-310,
+                            -1e-310,
+                            0x1p50 / 1000,
+                            -0x1p50 / 1000,
+                            0x1p50 / 1000 - 0.001,
+                            1e15 + 0.5,
+                            1e300,
+                            std::numeric_limits<double>::quiet_NaN(),
+                            std::numeric_limits<double>::infinity(),
+                            -std::numeric_limits<double>::infinity()};
+    for (const double value : cases) EXPECT_TRUE(check(value)) << value;
+
+    std::mt19937_64 random(20261222);
+    std::uniform_real_distribution<double> unit(-1.0, 1.0);
+    std::uniform_int_distribution<int> exponent(-12, 16);
+    std::uniform_int_distribution<std::int64_t> thousandth(-2'000'000, 2'000'000);
+    int wrong = 0;
+    for (int i = 0; i < 1'000'000 && wrong < 5; ++i) {
+        const double value = i % 2 == 0 ? std::ldexp(unit(random), exponent(random) * 3)
+                                        : (static_cast<double>(thousandth(random)) + 0.5) / 1000 +
+                                              unit(random) * 1e-12;
+        if (!check(value)) {
+            ++wrong;
+            ADD_FAILURE() << std::hexfloat << value;
+        }
     }
 }
 
