@@ -14,8 +14,21 @@ namespace parentmatch {
 
 namespace {
 
-std::int32_t alleleDiffWith(std::int32_t x, std::int32_t y, std::int32_t missing) {
-    return x == missing || y == missing ? 0 : saturatingAbsDiff(x, y);
+// Whether a son allele is within the radius of either parent allele; an
+// allele missing on either side is within every radius that is not negative.
+// Without branches: this runs for every candidate of every son at every locus.
+bool alleleFits(std::int32_t allele, std::int32_t first, std::int32_t second, std::int32_t missing,
+                std::int64_t radius) {
+    const auto within = [&](std::int32_t parent) {
+        const std::int64_t difference = std::int64_t{allele} - parent;
+        const std::int64_t distance =
+            allele == missing || parent == missing
+                ? 0
+                : std::min<std::int64_t>(difference < 0 ? -difference : difference,
+                                         std::numeric_limits<std::int32_t>::max());
+        return distance <= radius;
+    };
+    return within(first) | within(second);
 }
 
 LocusFits locusFits(const CheckedTables& tables, std::size_t son,
@@ -23,22 +36,25 @@ LocusFits locusFits(const CheckedTables& tables, std::size_t son,
     const auto sonAlleles = tables.sonAlleles(son);
     const std::size_t loci = tables.locusCount();
     const std::int32_t missing = parameters.missingValueCode;
-    const std::int32_t radius = parameters.radius;
+    const std::int64_t radius = parameters.radius;
     LocusFits fits;
     fits.words = (loci + 63) / 64;
     fits.first.assign(candidates.size() * fits.words, 0);
     fits.second.assign(candidates.size() * fits.words, 0);
     for (std::size_t c = 0; c < candidates.size(); ++c) {
         const auto alleles = tables.parentAlleles(candidates[c]);
-        for (std::size_t k = 0; k < loci; ++k) {
-            const auto fitsAllele = [&](std::int32_t allele) {
-                return alleleDiffWith(allele, alleles[2 * k], missing) <= radius ||
-                       alleleDiffWith(allele, alleles[2 * k + 1], missing) <= radius;
-            };
-            const std::uint64_t bit = std::uint64_t{1} << (k % 64);
-            const std::size_t at = c * fits.words + k / 64;
-            if (fitsAllele(sonAlleles[2 * k])) fits.first[at] |= bit;
-            if (fitsAllele(sonAlleles[2 * k + 1])) fits.second[at] |= bit;
+        for (std::size_t w = 0; w < fits.words; ++w) {
+            std::uint64_t first = 0;
+            std::uint64_t second = 0;
+            for (std::size_t k = 64 * w; k < std::min(loci, 64 * w + 64); ++k) {
+                const std::uint64_t bit = std::uint64_t{1} << (k % 64);
+                const std::int32_t a = alleles[2 * k];
+                const std::int32_t b = alleles[2 * k + 1];
+                first |= alleleFits(sonAlleles[2 * k], a, b, missing, radius) ? bit : 0;
+                second |= alleleFits(sonAlleles[2 * k + 1], a, b, missing, radius) ? bit : 0;
+            }
+            fits.first[c * fits.words + w] = first;
+            fits.second[c * fits.words + w] = second;
         }
     }
     return fits;
