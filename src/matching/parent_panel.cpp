@@ -588,39 +588,58 @@ void fillSliceRows(const ParentPanel& panel, PanelSon& son) {
     const SlicedScreen& screen = panel.sliced;
     if (screen.radius < 0) return;
     const std::size_t rowSize = screen.words * (static_cast<std::size_t>(screen.radius) + 1);
-    for (std::size_t j = 0; j < son.position.size(); ++j) {
+    const std::size_t typed = son.position.size();
+    son.sliceRows.resize(2 * typed);
+    std::size_t* rows = son.sliceRows.data();
+    for (std::size_t j = 0; j < typed; ++j) {
         const std::size_t position = son.position[j];
-        son.sliceRows.push_back(slicedRow(screen, position, son.first[j]) * rowSize);
-        son.sliceRows.push_back(slicedRow(screen, position, son.second[j]) * rowSize);
+        rows[2 * j] = slicedRow(screen, position, son.first[j]) * rowSize;
+        rows[2 * j + 1] = slicedRow(screen, position, son.second[j]) * rowSize;
     }
 }
 
 }  // namespace
 
+// Every son is prepared once for each panel: the lists are sized for every
+// locus and cut to the typed ones, not grown allele by allele.
 void preparePanelSon(const ParentPanel& panel, std::span<const std::int32_t> alleles,
                      std::int32_t missing, PanelSon& son) {
-    son.position.clear();
-    son.first.clear();
-    son.second.clear();
-    son.compactFirst.clear();
-    son.compactSecond.clear();
-    son.narrow = true;
-    son.compact = true;
+    son.position.resize(panel.loci);
+    son.first.resize(panel.loci);
+    son.second.resize(panel.loci);
+    std::uint32_t* position = son.position.data();
+    std::int32_t* first = son.first.data();
+    std::int32_t* second = son.second.data();
+    std::size_t typed = 0;
+    bool narrow = true;
+    bool compact = true;
     for (std::size_t j = 0; j < panel.loci; ++j) {
         const std::int32_t a1 = alleles[2 * panel.order[j]];
         const std::int32_t a2 = alleles[2 * panel.order[j] + 1];
         if (a1 == missing || a2 == missing) continue;
-        son.position.push_back(static_cast<std::uint32_t>(j));
-        son.first.push_back(a1);
-        son.second.push_back(a2);
-        son.narrow = son.narrow && isNarrow(a1) && isNarrow(a2);
-        son.compact = son.compact && isCompact(a1) && isCompact(a2);
+        position[typed] = static_cast<std::uint32_t>(j);
+        first[typed] = a1;
+        second[typed] = a2;
+        ++typed;
+        narrow = narrow & isNarrow(a1) & isNarrow(a2);
+        compact = compact & isCompact(a1) & isCompact(a2);
     }
+    son.position.resize(typed);
+    son.first.resize(typed);
+    son.second.resize(typed);
+    son.narrow = narrow;
+    son.compact = compact;
     fillSliceRows(panel, son);
-    if (!panel.compact || !son.compact) return;
-    for (std::size_t j = 0; j < son.first.size(); ++j) {
-        son.compactFirst.push_back(static_cast<std::int16_t>(son.first[j]));
-        son.compactSecond.push_back(static_cast<std::int16_t>(son.second[j]));
+    if (!panel.compact || !compact) {
+        son.compactFirst.clear();
+        son.compactSecond.clear();
+        return;
+    }
+    son.compactFirst.resize(typed);
+    son.compactSecond.resize(typed);
+    for (std::size_t j = 0; j < typed; ++j) {
+        son.compactFirst[j] = static_cast<std::int16_t>(first[j]);
+        son.compactSecond[j] = static_cast<std::int16_t>(second[j]);
     }
 }
 
