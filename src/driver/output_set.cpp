@@ -43,7 +43,10 @@ namespace {
 // A stream buffer that writes to a file descriptor and keeps the first error.
 class DescriptorBuffer : public std::streambuf {
   public:
-    void attach(int fd) { fd_ = fd; }
+    void attach(int fd) {
+        fd_ = fd;
+        setp(buffer_, buffer_ + sizeof buffer_);
+    }
     int error() const { return error_; }
     std::uint64_t written() const { return written_; }
 
