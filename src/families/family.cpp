@@ -28,7 +28,9 @@ bool alleleFits(std::int32_t allele, std::int32_t first, std::int32_t second, st
                                          std::numeric_limits<std::int32_t>::max());
         return distance <= radius;
     };
-    return within(first) | within(second);
+    const bool nearFirst = within(first);
+    const bool nearSecond = within(second);
+    return nearFirst || nearSecond;
 }
 
 LocusFits locusFits(const CheckedTables& tables, std::size_t son,

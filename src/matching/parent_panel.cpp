@@ -621,8 +621,8 @@ void preparePanelSon(const ParentPanel& panel, std::span<const std::int32_t> all
         first[typed] = a1;
         second[typed] = a2;
         ++typed;
-        narrow = narrow & isNarrow(a1) & isNarrow(a2);
-        compact = compact & isCompact(a1) & isCompact(a2);
+        narrow = narrow && isNarrow(a1) && isNarrow(a2);
+        compact = compact && isCompact(a1) && isCompact(a2);
     }
     son.position.resize(typed);
     son.first.resize(typed);
