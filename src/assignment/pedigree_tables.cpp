@@ -1,4 +1,3 @@
-#include <array>
 #include <ostream>
 #include <parentmatch/parentmatch.hpp>
 #include <string>
@@ -10,12 +9,6 @@
 namespace parentmatch {
 
 namespace {
-
-// Three decimals, the same on every platform; never "-0.000".
-void writeDecimal(TextWriter& out, double value) {
-    std::array<char, 64> room;
-    out << thousandths(value, room);
-}
 
 std::string_view parentName(const Dataset& data, std::size_t parent) {
     return parent == noParent ? std::string_view("NA")
@@ -44,10 +37,10 @@ void writePedigreeTable(std::ostream& out, const Dataset& data, const Assignment
           << parentName(data, sire) << '\t' << statusWords[static_cast<std::size_t>(a.status)]
           << '\t';
         if (a.best) {
-            writeDecimal(t, a.best->score);
+            writeThousandths(t, a.best->score);
             t << '\t';
             if (a.delta) {
-                writeDecimal(t, *a.delta);
+                writeThousandths(t, *a.delta);
             } else {
                 t << "NA";
             }
@@ -59,7 +52,7 @@ void writePedigreeTable(std::ostream& out, const Dataset& data, const Assignment
         if (a.second) {
             t << parentName(data, a.second->dam) << '\t' << parentName(data, a.second->sire)
               << '\t';
-            writeDecimal(t, a.second->score);
+            writeThousandths(t, a.second->score);
             t << '\t' << a.second->mismatches << '\t' << a.second->deviation << '\n';
         } else {
             t << "NA\tNA\tNA\tNA\tNA\n";
@@ -78,9 +71,9 @@ void writePairsTable(std::ostream& out, const Dataset& data, const Assignment& a
             const PairScore& p = pairs[rank];
             t << name << '\t' << static_cast<std::int32_t>(rank + 1) << '\t'
               << parentName(data, p.dam) << '\t' << parentName(data, p.sire) << '\t';
-            writeDecimal(t, p.score);
+            writeThousandths(t, p.score);
             t << '\t';
-            writeDecimal(t, pairs[0].score - p.score);
+            writeThousandths(t, pairs[0].score - p.score);
             t << '\t' << p.mismatches << '\t' << p.deviation << '\t' << p.lociCompared << '\n';
         }
     }

@@ -8,8 +8,10 @@
 namespace parentmatch {
 
 std::string fixedDecimals(double value, int decimals) {
-    char text[64];
-    std::snprintf(text, sizeof text, "%.*f", decimals, value);
+    // As long as printf needs: a value near the largest double takes over 300 digits.
+    const int length = std::snprintf(nullptr, 0, "%.*f", decimals, value);
+    std::string text(static_cast<std::size_t>(std::max(length, 0)), '\0');
+    std::snprintf(text.data(), text.size() + 1, "%.*f", decimals, value);
     const std::string_view written = text;
     if (written.starts_with('-') && written.find_first_not_of("0.", 1) == std::string_view::npos) {
         return std::string(written.substr(1));
@@ -17,9 +19,7 @@ std::string fixedDecimals(double value, int decimals) {
     return std::string(written);
 }
 
-std::string_view thousandths(double value, std::span<char, 64> room) {
-    char* const begin = room.data();
-    char* const end = begin + room.size();
+void writeThousandths(TextWriter& out, double value) {
     const double scaled = value * 1000.0;
     // Off a half, the product's rounding cannot carry the value across it (a
     // half is a whole number of the product's ulps away, its error at most
@@ -29,25 +29,26 @@ std::string_view thousandths(double value, std::span<char, 64> room) {
         const double rounded = std::round(scaled);
         if (std::fabs(scaled - rounded) < 0.5) {
             const auto whole = static_cast<std::int64_t>(rounded);
-            if (whole == 0) return "0.000";
-            char* next = begin;
-            if (whole < 0) *next++ = '-';
+            if (whole == 0) {
+                out << "0.000";
+                return;
+            }
+            if (whole < 0) out << '-';
             const std::uint64_t magnitude =
                 whole < 0 ? std::uint64_t{0} - static_cast<std::uint64_t>(whole)
                           : static_cast<std::uint64_t>(whole);
-            next = std::to_chars(next, end, magnitude / 1000).ptr;
+            char digits[24];
+            char* next = std::to_chars(digits, digits + sizeof digits, magnitude / 1000).ptr;
             const auto fraction = static_cast<unsigned>(magnitude % 1000);
             *next++ = '.';
             *next++ = static_cast<char>('0' + fraction / 100);
             *next++ = static_cast<char>('0' + fraction / 10 % 10);
             *next++ = static_cast<char>('0' + fraction % 10);
-            return {begin, static_cast<std::size_t>(next - begin)};
+            out << std::string_view(digits, static_cast<std::size_t>(next - digits));
+            return;
         }
     }
-    const std::string text = fixedDecimals(value, 3);
-    const std::size_t length = std::min(text.size(), room.size());
-    std::memcpy(begin, text.data(), length);
-    return {begin, length};
+    out << fixedDecimals(value, 3);
 }
 
 TextWriter::TextWriter(std::ostream& out, std::size_t capacity)

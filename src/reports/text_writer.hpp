@@ -5,7 +5,6 @@
 #include <cstring>
 #include <memory>
 #include <ostream>
-#include <span>
 #include <string>
 #include <string_view>
 
@@ -17,10 +16,6 @@ inline constexpr std::string_view separatorLine =
 
 // `value` rounded to `decimals` places; one that rounds to zero has no sign.
 std::string fixedDecimals(double value, int decimals);
-
-// What fixedDecimals(value, 3) writes, in `room` (or a constant): the pedigree tables write
-// millions of these, so the usual sizes take a short exact path.
-std::string_view thousandths(double value, std::span<char, 64> room);
 
 // Collects report text in a large buffer and hands it to the stream in big
 // blocks; the bytes are those of writing piece by piece. The appends are
@@ -74,5 +69,9 @@ class TextWriter {
     char* next_;
     char* end_;
 };
+
+// What fixedDecimals(value, 3) writes: the pedigree tables write millions of
+// these, so the usual sizes take a short exact path.
+void writeThousandths(TextWriter& out, double value);
 
 }  // namespace parentmatch

@@ -2,11 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include <array>
 #include <cmath>
 #include <cstdint>
 #include <limits>
 #include <random>
+#include <sstream>
 #include <string>
 
 namespace parentmatch {
@@ -21,6 +21,8 @@ TEST(FixedDecimals, RoundsAndWritesNoSignOnAZero) {
         {-0.00004, 4, "0.0000"}, {-0.00006, 4, "-0.0001"}, {-0.4, 0, "0"},    {0.3, 0, "0"},
         {-1.25, 1, "-1.2"},      {2.0, 2, "2.00"},         {0.0, 3, "0.000"}, {-0.0, 3, "0.000"},
     };
+    // Every digit of the largest values, not a cut-off buffer.
+    EXPECT_EQ(313u, fixedDecimals(1.7e308, 3).size());  // 309 digits and ".000"
     for (const auto& c : cases) {
         EXPECT_EQ(c.written, fixedDecimals(c.value, c.decimals)) << c.value << " to " << c.decimals;
     }
@@ -31,8 +33,12 @@ TEST(FixedDecimals, RoundsAndWritesNoSignOnAZero) {
 // not a number) and on a million drawn over many sizes and near halves.
 TEST(Thousandths, WritesWhatFixedDecimalsWrites) {
     const auto check = [](double value) {
-        std::array<char, 64> room;
-        return std::string(thousandths(value, room)) == fixedDecimals(value, 3);
+        std::ostringstream text;
+        {
+            TextWriter out(text);
+            writeThousandths(out, value);
+        }
+        return text.str() == fixedDecimals(value, 3);
     };
     const double cases[] = {0.0005,
                             0.0015,
