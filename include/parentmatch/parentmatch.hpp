@@ -319,6 +319,8 @@ class GenotypeTable {
     // The 1-based line of the file that a row was read from.
     std::uint64_t lineNumber(std::size_t index) const { return lineNumbers_[index]; }
 
+    // Room for `rows` rows of `values` values in all, so that appending that many copies nothing.
+    void reserve(std::size_t rows, std::size_t values);
     void appendRow(std::span<const std::int32_t> values, bool hasMissing, std::uint64_t line);
     // Every row of the pieces after these, in order, as if appended one by
     // one; the copying is shared by up to `threads` threads.

@@ -47,6 +47,13 @@ void GenotypeTable::appendRow(std::span<const std::int32_t> values, bool hasMiss
     lineNumbers_.push_back(line);
 }
 
+void GenotypeTable::reserve(std::size_t rows, std::size_t values) {
+    values_.reserve(values);
+    rowEnds_.reserve(rows);
+    missingFlags_.reserve(rows);
+    lineNumbers_.reserve(rows);
+}
+
 void GenotypeTable::appendRows(std::span<const GenotypeTable> pieces, unsigned threads) {
     // Sized once and filled piece by piece on the threads: a table read in
     // pieces is joined in one copy, without growing it piece after piece.
@@ -246,6 +253,15 @@ std::int32_t convertValueText(std::string_view text) {
 
 namespace {
 
+// Room in `table` for the lines of `rest` as long as its first row, so that
+// it is not grown (copied, and new pages touched) row after row; never more
+// than the bytes could hold, as a value takes a character and a separator.
+void reserveForRest(GenotypeTable& table, std::string_view rest, std::size_t rowLength) {
+    const auto lines = static_cast<std::size_t>(std::count(rest.begin(), rest.end(), '\n')) + 1;
+    const std::size_t values = std::min(lines * rowLength, rest.size() / 2 + lines);
+    table.reserve(table.rowCount() + lines, rowLength + values);
+}
+
 // The rows of the lines of `content` into `table`, the first line numbered `firstLine`.
 void parseLines(std::string_view content, std::uint64_t firstLine, std::int32_t missingValueCode,
                 GenotypeTable& table) {
@@ -276,6 +292,7 @@ void parseLines(std::string_view content, std::uint64_t firstLine, std::int32_t 
         if (parser.parse(line, lineNumber, hasMissing) && !parser.row.empty()) {
             table.appendRow(parser.row, hasMissing, lineNumber);
             parser.lineNotes.keepIn(table.notes());
+            if (table.rowCount() == 1) reserveForRest(table, content.substr(pos), parser.row.size());
         }
     }
 }
