@@ -4,6 +4,7 @@
 #include <functional>
 #include <iterator>
 #include <limits>
+#include <span>
 
 namespace parentmatch {
 
@@ -19,7 +20,7 @@ bool qualifies(const PairScore& score, double minScore, const AssignmentThreshol
     return score.score >= minScore && weighed(score, thresholds);
 }
 
-LoneList loneList(const std::vector<PairScore>& singles, const AssignmentThresholds& thresholds) {
+LoneList loneList(std::span<const PairScore> singles, const AssignmentThresholds& thresholds) {
     LoneList list;
     if (!singles.empty() && weighed(singles[0], thresholds)) {
         list.qualifiable = true;
@@ -228,9 +229,10 @@ OffspringAssignment decisionWithoutPairs(const OffspringScores& scores,
     result.status = kind.status;
     const bool single =
         kind.status == AssignmentStatus::DamOnly || kind.status == AssignmentStatus::SireOnly;
-    const std::vector<PairScore>& list = !single                                    ? scores.pairs
-                                         : kind.status == AssignmentStatus::DamOnly ? scores.dams
-                                                                                    : scores.sires;
+    const std::span<const PairScore> list =
+        !single                                    ? std::span<const PairScore>(scores.pairs)
+        : kind.status == AssignmentStatus::DamOnly ? std::span<const PairScore>(scores.dams)
+                                                   : std::span<const PairScore>(scores.sires);
     if (!list.empty()) result.best = list[0];
     if (list.size() > 1) {
         result.second = list[1];

@@ -126,8 +126,6 @@ void keepBest(std::vector<PairScore>& kept, const PairScore& score, std::size_t 
     if (kept.size() > limit) kept.pop_back();
 }
 
-constexpr std::size_t keptSingles = 2;
-
 // The lone scores of the kept pairs' parents, from `singles` in parent order
 // (each with its parent in .dam).
 void addPairAlone(OffspringScores& result, const std::vector<PairScore>& singles) {
@@ -137,7 +135,6 @@ void addPairAlone(OffspringScores& result, const std::vector<PairScore>& singles
                              [](const PairScore& single, std::size_t p) { return single.dam < p; });
         return found->score;
     };
-    result.pairAlone.reserve(result.pairs.size());
     for (const PairScore& pair : result.pairs) {
         result.pairAlone.push_back({alone(pair.dam), alone(pair.sire)});
     }
@@ -926,7 +923,7 @@ void scorePairs(const PairSearch& search, SearchWorkspace& w) {
         for (const std::size_t ks : w.pairedSires) {
             if (ks == kd || tooManyPairMismatches(w, kd, ks, maxMismatches)) continue;
             keepBest(w.pairs, scorePair(search, w, w.pool[kd], w.pool[ks]),
-                     search.limits.keptPairs);
+                     keptPairs);
         }
     }
 }
@@ -1077,6 +1074,8 @@ OffspringScores scoreOffspringAllPairs(const PairSearch& search, const GenotypeM
                             parents.allele(p, l, 1));
     };
     OffspringScores result;
+    std::vector<PairScore> dams;
+    std::vector<PairScore> sires;
     std::vector<PairScore> singles;  // of the parents within the mismatches, in order
     for (std::size_t p = 0; p < parents.individualCount(); ++p) {
         PairScore single;
@@ -1097,28 +1096,32 @@ OffspringScores scoreOffspringAllPairs(const PairSearch& search, const GenotypeM
         if (search.canBeDam[p]) {
             PairScore dam = single;
             dam.dam = p;
-            keepBest(result.dams, dam, keptSingles);
+            keepBest(dams, dam, keptSingles);
         }
         if (search.canBeSire[p]) {
             PairScore sire = single;
             sire.sire = p;
-            keepBest(result.sires, sire, keptSingles);
+            keepBest(sires, sire, keptSingles);
         }
         single.dam = p;
         singles.push_back(single);
     }
+    result.dams.assign(dams.begin(), dams.end());
+    result.sires.assign(sires.begin(), sires.end());
     for (std::size_t l = 0; l < loci; ++l) result.lociTyped += genotype(row, l).typed() ? 1 : 0;
 
-    std::vector<std::size_t> dams;
-    std::vector<std::size_t> sires;
+    std::vector<std::size_t> pairedDams;
+    std::vector<std::size_t> pairedSires;
     const std::size_t paired = search.limits.pairedParents;
     bestSingles(
-        singles, paired, [&](std::size_t k) { return search.canBeDam[singles[k].dam]; }, dams);
+        singles, paired, [&](std::size_t k) { return search.canBeDam[singles[k].dam]; },
+        pairedDams);
     bestSingles(
-        singles, paired, [&](std::size_t k) { return search.canBeSire[singles[k].dam]; }, sires);
-    for (const std::size_t kd : dams) {
+        singles, paired, [&](std::size_t k) { return search.canBeSire[singles[k].dam]; },
+        pairedSires);
+    for (const std::size_t kd : pairedDams) {
         const std::size_t d = singles[kd].dam;
-        for (const std::size_t ks : sires) {
+        for (const std::size_t ks : pairedSires) {
             const std::size_t s = singles[ks].dam;
             if (s == d) continue;
             PairScore pair;
@@ -1144,7 +1147,7 @@ OffspringScores scoreOffspringAllPairs(const PairSearch& search, const GenotypeM
             }
             if (pair.mismatches > maxMismatches) continue;
             pair.score = ratio.value();
-            keepBest(result.pairs, pair, search.limits.keptPairs);
+            keepBest(result.pairs, pair, keptPairs);
         }
     }
     addPairAlone(result, singles);

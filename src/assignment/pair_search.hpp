@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "assignment/parent_screen.hpp"
+#include "base/bounded_list.hpp"
 
 namespace parentmatch {
 
@@ -31,15 +32,19 @@ struct ScoreModel {
 
 ScoreModel makeScoreModel(const GenotypeMatrix& parents, std::int32_t tolerance);
 
+// The best pairs kept per offspring, and the best lone dams and sires.
+inline constexpr std::size_t keptPairs = 5;
+inline constexpr std::size_t keptSingles = 2;
+
 // The two ranked lists a decision needs for one offspring.
 struct OffspringScores {
-    std::vector<PairScore> pairs;  // best first, at most the kept number
+    std::vector<PairScore> pairs;  // best first, at most keptPairs
     // Per pair, the lone scores of its dam and its sire: what the other parent
     // adds is the pair's score minus them.
-    std::vector<std::array<double, 2>> pairAlone;
-    std::vector<PairScore> dams;   // lone dams, best first, at most two
-    std::vector<PairScore> sires;  // lone sires, best first, at most two
-    std::int32_t lociTyped = 0;    // loci typed in the offspring
+    BoundedList<std::array<double, 2>, keptPairs> pairAlone;
+    BoundedList<PairScore, keptSingles> dams;   // lone dams, best first
+    BoundedList<PairScore, keptSingles> sires;  // lone sires, best first
+    std::int32_t lociTyped = 0;                 // loci typed in the offspring
 };
 
 // Which pairs are weighed: those of the pairedParents best lone dams and
@@ -49,7 +54,6 @@ struct OffspringScores {
 // few on its own, and the limit keeps the pairs per offspring few.
 struct SearchLimits {
     std::int32_t maxMismatches = 0;
-    std::size_t keptPairs = 5;
     std::size_t pairedParents = 8;
 };
 
