@@ -26,16 +26,29 @@ void PendingFiles::removeAll() const noexcept {
     for (const std::string& path : paths_) ::unlink(path.c_str());
 }
 
+namespace {
+
+// Where a path leads, the existing part resolved; the path itself when that fails.
+std::filesystem::path resolvedPath(const std::filesystem::path& path) {
+    std::error_code error;
+    const std::filesystem::path absolute = std::filesystem::absolute(path, error);
+    if (error) return path;
+    std::filesystem::path result = std::filesystem::weakly_canonical(absolute, error);
+    return error ? absolute : result;
+}
+
+}  // namespace
+
 bool sameFile(const std::string& a, const std::string& b) {
-    // Where a path leads, the existing part resolved; the path itself when that fails.
-    const auto resolved = [](const std::string& path) {
-        std::error_code error;
-        const std::filesystem::path absolute = std::filesystem::absolute(path, error);
-        if (error) return std::filesystem::path(path);
-        std::filesystem::path result = std::filesystem::weakly_canonical(absolute, error);
-        return error ? absolute : result;
-    };
-    return resolved(a) == resolved(b);
+    return resolvedPath(a) == resolvedPath(b);
+}
+
+bool replacesFile(const std::string& target, const std::string& file) {
+    // The entry itself: a link there is replaced, not what it leads to.
+    std::error_code error;
+    const std::filesystem::path absolute = std::filesystem::absolute(target, error);
+    if (error) return sameFile(target, file);
+    return resolvedPath(absolute.parent_path()) / absolute.filename() == resolvedPath(file);
 }
 
 namespace {

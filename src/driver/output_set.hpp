@@ -10,14 +10,18 @@
 
 namespace parentmatch {
 
+// Whether two names lead to the same file from the current directory, links
+// followed as far as the files exist.
+bool sameFile(const std::string& a, const std::string& b);
+// Whether a file renamed onto `target` takes the place of the file that
+// `file` leads to (a link at `target` is itself replaced; a hard link leaves
+// the other name).
+bool replacesFile(const std::string& target, const std::string& file);
+
 // The temporaries of the output sets of a run that are not in place yet, so
 // that whoever cuts the run short (the signal watcher) can remove them. Every
 // change happens under `mutex`; a set holds it while it renames, so a run is
 // never cut short halfway through putting its set in place.
-// Whether two names lead to the same file from the current directory, links
-// followed as far as the files exist.
-bool sameFile(const std::string& a, const std::string& b);
-
 class PendingFiles {
   public:
     std::mutex& mutex() { return mutex_; }

@@ -63,6 +63,30 @@ std::pair<AnalysisInput, std::vector<SonRecord>> analyseNamed(const Dataset& dat
     return {std::move(input), std::move(records)};
 }
 
+// The reports, written where the run stands.
+constexpr const char* reportNames[] = {"Parent.out", "Fam.out", "Famgenotypes.out"};
+
+// What is wrong when an input file is one of the reports, which the run
+// would put in its place (a named input so called, or a link to one).
+std::optional<std::string> inputReportClash(const RunSettings& settings) {
+    // Each input with how the user gave it.
+    std::vector<std::pair<std::string, std::string>> inputs = {{"parents.PAR", "parents.PAR"},
+                                                               {"sons.PRO", "sons.PRO"}};
+    if (settings.named.namedInput()) {
+        inputs = {{*settings.named.parentsFile, "--parents " + *settings.named.parentsFile},
+                  {*settings.named.offspringFile, "--offspring " + *settings.named.offspringFile}};
+    }
+    for (const auto& [file, given] : inputs) {
+        for (const char* report : reportNames) {
+            if (replacesFile(report, file)) {
+                return given + " is the report " + report +
+                       ", which the run writes over; keep the input in a file of its own";
+            }
+        }
+    }
+    return std::nullopt;
+}
+
 // Writes the three reports into `outputs`, the set that every output file of
 // the run belongs to.
 void writeReports(OutputSet& outputs, const AnalysisInput& input,
@@ -167,6 +191,10 @@ int runDriver(const RunSettings& settings, Console console, PendingFiles& pendin
         return 1;
     }
 
+    if (const auto clash = inputReportClash(settings)) {
+        console.err << "parentmatch: " << *clash << '\n';
+        return 1;
+    }
     if (const auto clash = assignmentFileClash(settings)) {
         console.err << "parentmatch: " << *clash << '\n';
         return 1;

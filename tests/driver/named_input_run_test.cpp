@@ -203,5 +203,24 @@ TEST(NamedRun, UnreadableFileIsNamed) {
     EXPECT_EQ(std::vector<std::string>{"p.csv"}, directory.entries());
 }
 
+// The reports are written where the run stands, under fixed names: a named
+// input under one of them is refused before anything is written, never replaced.
+TEST(NamedRun, NeverReplacesAnInputNamedLikeAReport) {
+    for (const std::string report : {"Parent.out", "Fam.out", "Famgenotypes.out"}) {
+        ScratchDirectory directory;
+        directory.write(report, goodParents);
+        directory.write("o.csv", goodOffspring);
+        const ProgramResult result =
+            run(directory, {"-r", "2", "--offspring", "o.csv", "--parents", "./" + report});
+        EXPECT_EQ(1, result.status) << report;
+        EXPECT_EQ("", result.out) << report;
+        EXPECT_EQ("parentmatch: --parents ./" + report + " is the report " + report +
+                      ", which the run writes over; keep the input in a file of its own\n",
+                  result.err);
+        EXPECT_EQ(goodParents, directory.read(report)) << report;
+        EXPECT_EQ((std::vector<std::string>{report, "o.csv"}), directory.entries()) << report;
+    }
+}
+
 }  // namespace
 }  // namespace parentmatch

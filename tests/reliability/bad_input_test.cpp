@@ -218,6 +218,9 @@ const BadInputCase cases[] = {
       0,
       {"Fam.out", "Famgenotypes.out", "Parent.out", "parents.PAR", "sons.PRO", "store"},
       withReports(atRadius0)}},
+    {"TableLinkedToAReportIsKept",
+     onlyFile("sons.PRO", sons).withFiles({{"Fam.out", parents}}).withLink("parents.PAR", "Fam.out"),
+     fatal("", {"Fam.out", "parents.PAR", "sons.PRO"})},
 
     // Tables without rows, and rows of the wrong length.
     {"EmptyParents", tables("", sons), fatal(emptyParents)},
