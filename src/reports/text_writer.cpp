@@ -53,10 +53,10 @@ void writeThousandths(TextWriter& out, double value) {
 
 TextWriter::TextWriter(std::ostream& out, std::size_t capacity)
     : out_(out),
-      capacity_(capacity),
-      buffer_(new char[capacity]),
+      capacity_(std::max(capacity, static_cast<std::size_t>(maxDigits))),
+      buffer_(new char[capacity_]),
       next_(buffer_.get()),
-      end_(buffer_.get() + capacity) {}
+      end_(buffer_.get() + capacity_) {}
 
 TextWriter::~TextWriter() { flush(); }
 

@@ -22,7 +22,7 @@ std::string fixedDecimals(double value, int decimals);
 // inline: the reports make hundreds of millions of them.
 class TextWriter {
   public:
-    // `capacity` bytes are collected before they are handed over.
+    // `capacity` bytes (at least a number's widest) are collected before they are handed over.
     explicit TextWriter(std::ostream& out, std::size_t capacity = std::size_t{1} << 20);
     ~TextWriter();
     TextWriter(const TextWriter&) = delete;

@@ -78,5 +78,21 @@ TEST(Thousandths, WritesWhatFixedDecimalsWrites) {
     }
 }
 
+// Whatever the buffer's size, the bytes are those of the appends in turn,
+// numbers as wide as the buffer or wider among them.
+TEST(TextWriter, WritesTheAppendsWhateverTheCapacity) {
+    const std::string expected = "ab-2147483648c123456 longer than any small buffer7";
+    for (const std::size_t capacity : {std::size_t{1}, std::size_t{4}, std::size_t{10},
+                                       std::size_t{11}, std::size_t{64}}) {
+        std::ostringstream text;
+        {
+            TextWriter out(text, capacity);
+            out << "ab" << std::numeric_limits<std::int32_t>::min() << 'c' << std::int32_t{123456}
+                << " longer than any small buffer" << std::int32_t{7};
+        }
+        EXPECT_EQ(expected, text.str()) << capacity << " bytes";
+    }
+}
+
 }  // namespace
 }  // namespace parentmatch
