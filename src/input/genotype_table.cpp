@@ -173,7 +173,7 @@ struct LineNotes {
 
 struct LineParser {
     std::int32_t missingValueCode;
-    int marker;  // the comment character, or -1 for none
+    int marker;  // the comment character as an unsigned char, or -1 for none
     const std::string* fileName;
     const ReadingNotes* kept;
     std::vector<std::int32_t> row;
@@ -197,7 +197,7 @@ struct LineParser {
             // line a comment.
             const std::size_t valueStart = i;
             for (;;) {
-                if (line[i] == marker) return false;
+                if (static_cast<unsigned char>(line[i]) == marker) return false;
                 ++i;
                 if (i == n || isValueBlank(line[i]) || line[i] == '\0') break;
             }
@@ -254,19 +254,25 @@ std::int32_t convertValueText(std::string_view text) {
 namespace {
 
 // Room in `table` for the lines of `rest` as long as its first row, so that
-// it is not grown (copied, and new pages touched) row after row; never more
-// than the bytes could hold, as a value takes a character and a separator.
+// it is not grown (copied, and new pages touched) row after row. Blank and
+// comment lines hold no row, so the room is kept to a few bytes of table per
+// byte of text (a table of numbers takes less).
 void reserveForRest(GenotypeTable& table, std::string_view rest, std::size_t rowLength) {
+    constexpr std::size_t tableBytesPerTextByte = 3;
+    const std::size_t rowBytes =
+        sizeof(std::size_t) + sizeof(std::uint64_t) + rowLength * sizeof(std::int32_t);
     const auto lines = static_cast<std::size_t>(std::count(rest.begin(), rest.end(), '\n')) + 1;
-    const std::size_t values = std::min(lines * rowLength, rest.size() / 2 + lines);
-    table.reserve(table.rowCount() + lines, rowLength + values);
+    const std::size_t rows = std::min(lines, tableBytesPerTextByte * rest.size() / rowBytes);
+    table.reserve(table.rowCount() + rows, rowLength * (1 + rows));
 }
 
 // The rows of the lines of `content` into `table`, the first line numbered `firstLine`.
 void parseLines(std::string_view content, std::uint64_t firstLine, std::int32_t missingValueCode,
                 GenotypeTable& table) {
     LineParser parser{missingValueCode,
-                      table.commentMarker().empty() ? -1 : int{table.commentMarker().front()},
+                      table.commentMarker().empty()
+                          ? -1
+                          : int{static_cast<unsigned char>(table.commentMarker().front())},
                       &table.fileName(),
                       &table.notes(),
                       {},
@@ -292,7 +298,8 @@ void parseLines(std::string_view content, std::uint64_t firstLine, std::int32_t 
         if (parser.parse(line, lineNumber, hasMissing) && !parser.row.empty()) {
             table.appendRow(parser.row, hasMissing, lineNumber);
             parser.lineNotes.keepIn(table.notes());
-            if (table.rowCount() == 1) reserveForRest(table, content.substr(pos), parser.row.size());
+            if (table.rowCount() == 1)
+                reserveForRest(table, content.substr(pos), parser.row.size());
         }
     }
 }

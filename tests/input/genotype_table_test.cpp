@@ -1,10 +1,12 @@
 #include "input/genotype_table.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -237,6 +239,49 @@ TEST(GenotypeTable, ReadInPiecesNamesTheFirstBadValueOfTheFile) {
                 << threads;
         }
     }
+}
+
+TEST(GenotypeTable, WithoutACommentMarkerNoByteMakesALineAComment) {
+    // Byte 0xff is no marker when there is none: its value is refused.
+    try {
+        parseGenotypeTable("1 2\n3 \xff\n", "sons.PRO", -99, "", 1);
+        FAIL() << "no error";
+    } catch (const FatalError& error) {
+        EXPECT_EQ("sons.PRO:2: \"\\xff\" is not an allele size", error.diagnostic());
+    }
+}
+
+// The address space this process holds now, in bytes.
+std::size_t addressSpaceInUse() {
+    std::ifstream status("/proc/self/status");
+    std::string key;
+    std::size_t kilobytes = 0;
+    while (status >> key) {
+        if (key == "VmSize:") {
+            status >> kilobytes;
+            break;
+        }
+    }
+    return kilobytes * 1024;
+}
+
+// The rows of `content` read on one thread with only `room` bytes of address
+// space to spare.
+int rowsReadWithinRoom(const std::string& content, std::size_t room) {
+    const rlim_t limit = addressSpaceInUse() + room;
+    const rlimit capped{limit, limit};
+    setrlimit(RLIMIT_AS, &capped);
+    return static_cast<int>(parseGenotypeTable(content, "sons.PRO", -99, "#", 1).rowCount());
+}
+
+TEST(GenotypeTable, RoomReservedAfterTheFirstRowIsNoMoreThanTheRestCanHold) {
+    // One row, then 20 MB of blank lines: at most 10 M values or rows would
+    // fit in those bytes, and none are there; reading it must not ask for
+    // room for 20 M rows and 30 M values (some 440 MB).
+    const std::string content = "1 2\n" + std::string(std::size_t{20} << 20, '\n');
+    if (addressSpaceInUse() == 0) GTEST_SKIP() << "no /proc/self/status here";
+    EXPECT_EXIT(std::_Exit(rowsReadWithinRoom(content, std::size_t{320} << 20)),
+                ::testing::ExitedWithCode(1), "");
 }
 
 TEST(GenotypeTable, KeepsTheLineOfEachRow) {
