@@ -409,6 +409,22 @@ struct SizeReading {
     std::string problem;  // empty when the cell was read
 };
 
+// How to write a missing allele with the codes in use: the defaults' words
+// where NA and the empty cell are among them.
+std::string missingAdvice(const std::vector<std::string>& codes) {
+    const auto has = [&](const char* code) {
+        return std::find(codes.begin(), codes.end(), code) != codes.end();
+    };
+    if (has("NA") && has("")) return "write missing alleles as NA or leave the cell empty";
+    if (codes.empty()) return "give every allele its size, as --missing lists no missing code";
+    std::string advice = "write missing alleles as ";
+    for (std::size_t k = 0; k < codes.size(); ++k) {
+        if (k > 0) advice += " or ";
+        advice += codes[k].empty() ? "an empty cell" : codes[k];
+    }
+    return advice + (codes.size() == 1 ? ", the code of --missing" : ", the codes of --missing");
+}
+
 // A cell of an allele column: a missing code, or a whole or decimal number of
 // base pairs.
 SizeReading readSize(const Cell& cell, const NamedInputOptions& options) {
@@ -443,14 +459,13 @@ SizeReading readSize(const Cell& cell, const NamedInputOptions& options) {
     }
     if (digits == 0 || i != text.size()) {
         reading.problem = shownValue(text) +
-                          ": sizes are base pairs such as 152; this cell holds text (write "
-                          "missing alleles as NA or leave the cell empty)";
+                          ": sizes are base pairs such as 152; this cell holds text (" +
+                          missingAdvice(options.missingCodes) + ")";
         return reading;
     }
     if (text[0] == '-') {
-        reading.problem = shownValue(text) +
-                          ": sizes are positive base pairs such as 152; write missing alleles "
-                          "as NA or leave the cell empty";
+        reading.problem = shownValue(text) + ": sizes are positive base pairs such as 152; " +
+                          missingAdvice(options.missingCodes);
         return reading;
     }
     const std::int64_t value = whole + (roundUp ? 1 : 0);

@@ -189,8 +189,8 @@ INSTANTIATE_TEST_SUITE_P(
                      "id,A_1,A_2\nO1,NA,150\n",
                      {"--missing", "-1"},
                      "parentmatch: o.csv:2: column \"A_1\": \"NA\": sizes are base pairs such as "
-                     "152; this cell holds text (write missing alleles as NA or leave the cell "
-                     "empty)\n"}),
+                     "152; this cell holds text (write missing alleles as -1, the code of "
+                     "--missing)\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(NamedRun, UnreadableFileIsNamed) {

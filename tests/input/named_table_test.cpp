@@ -169,10 +169,27 @@ TEST(NamedReader, MissingListReplacesTheDefaults) {
     } catch (const Error& error) {
         EXPECT_STREQ(
             "offspring.csv:2: column \"L_1\": \"NA\": sizes are base pairs such as 152; this "
-            "cell holds text (write missing alleles as NA or leave the cell empty)\n"
+            "cell holds text (write missing alleles as -1 or x, the codes of --missing)\n"
             "offspring.csv:2: column \"L_2\": the cell is empty; write a size, or one of the "
             "missing codes of --missing",
             error.what());
+    }
+}
+
+TEST(NamedReader, AdviceOnMissingAllelesNamesTheCodesInUse) {
+    // With NA and the empty cell no missing codes, telling the user to write
+    // those sends them back to the same error.
+    NamedInputOptions options;
+    options.missingCodes = {"-1", "x"};
+    for (const std::string cell : {"NA", "-5"}) {
+        try {
+            offspring("id,L_1,L_2\nA," + cell + ",150\n", options);
+            FAIL() << cell;
+        } catch (const Error& error) {
+            const std::string message = error.what();
+            EXPECT_EQ(std::string::npos, message.find("as NA or leave the cell empty")) << message;
+            EXPECT_NE(std::string::npos, message.find("-1")) << message;
+        }
     }
 }
 
