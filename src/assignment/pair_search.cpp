@@ -859,6 +859,17 @@ void scorePairParents(const PairSearch& search, SearchWorkspace& w) {
     }
 }
 
+// Whether the pair of dam `d` and sire `s` (both ascending lists hold
+// numbers in parent order) is also tried the other way round, with the
+// lower number as dam. Two parents of unknown sex are one pair either way,
+// with the same score, and kept once: else the best pair's rival would be
+// itself.
+bool mirroredFirst(const std::vector<std::size_t>& dams, const std::vector<std::size_t>& sires,
+                   std::size_t d, std::size_t s) {
+    return s < d && std::binary_search(dams.begin(), dams.end(), s) &&
+           std::binary_search(sires.begin(), sires.end(), d);
+}
+
 // Whether a pair (by their numbers in w.pool) has more than `limit` loci
 // where it is compared but cannot explain both offspring alleles.
 bool tooManyPairMismatches(const SearchWorkspace& w, std::size_t kd, std::size_t ks,
@@ -921,9 +932,11 @@ void scorePairs(const PairSearch& search, SearchWorkspace& w) {
     w.pairs.clear();
     for (const std::size_t kd : w.pairedDams) {
         for (const std::size_t ks : w.pairedSires) {
-            if (ks == kd || tooManyPairMismatches(w, kd, ks, maxMismatches)) continue;
-            keepBest(w.pairs, scorePair(search, w, w.pool[kd], w.pool[ks]),
-                     keptPairs);
+            if (ks == kd || mirroredFirst(w.pairedDams, w.pairedSires, kd, ks) ||
+                tooManyPairMismatches(w, kd, ks, maxMismatches)) {
+                continue;
+            }
+            keepBest(w.pairs, scorePair(search, w, w.pool[kd], w.pool[ks]), keptPairs);
         }
     }
 }
@@ -1123,7 +1136,7 @@ OffspringScores scoreOffspringAllPairs(const PairSearch& search, const GenotypeM
         const std::size_t d = singles[kd].dam;
         for (const std::size_t ks : pairedSires) {
             const std::size_t s = singles[ks].dam;
-            if (s == d) continue;
+            if (s == d || mirroredFirst(pairedDams, pairedSires, kd, ks)) continue;
             PairScore pair;
             pair.dam = d;
             pair.sire = s;
