@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <limits>
+#include <optional>
 #include <parentmatch/parentmatch.hpp>
 #include <sstream>
 #include <vector>
@@ -251,24 +252,35 @@ bool namesTrueParents(const DecisionKind& decision, const SimulatedOffspring& ch
 }
 
 // Best-score distributions of the simulated kinds, and the mixture of them
-// that fits the real offspring best: the share of parents not sampled.
+// that fits the real offspring best: the share of parents not sampled. The
+// best pair's score where pairs can be formed; else (the candidates all of
+// one sex, or a single one) the best lone parent's, whose parent of the other
+// sex is never sampled.
 constexpr int lowestBin = -20;
 constexpr int highestBin = 80;
 
-std::size_t scoreBin(const OffspringScores& s) {
-    if (s.pairs.empty()) return 0;
-    const double score =
-        std::clamp(std::floor(s.pairs[0].score), double{lowestBin}, double{highestBin});
+std::size_t scoreBin(const OffspringScores& s, bool byPairs) {
+    std::optional<double> best;
+    if (byPairs && !s.pairs.empty()) best = s.pairs[0].score;
+    if (!byPairs) {
+        for (const auto* list : {&s.dams, &s.sires}) {
+            if (list->empty()) continue;
+            const double score = (*list)[0].score;
+            best = best ? std::max(*best, score) : score;
+        }
+    }
+    if (!best) return 0;
+    const double score = std::clamp(std::floor(*best), double{lowestBin}, double{highestBin});
     return static_cast<std::size_t>(score - lowestBin) + 1;
 }
 
 double estimateUnsampledParentShare(const std::vector<OffspringScores>& real,
                                     const std::vector<OffspringScores>& simulated,
-                                    const std::vector<SimulatedOffspring>& children) {
+                                    const std::vector<SimulatedOffspring>& children, bool byPairs) {
     const std::size_t bins = highestBin - lowestBin + 2;
     std::vector<double> both(bins, 0.5), one(bins, 0.5), none(bins, 0.5), observed(bins, 0);
     for (std::size_t i = 0; i < simulated.size(); ++i) {
-        const std::size_t bin = scoreBin(simulated[i]);
+        const std::size_t bin = scoreBin(simulated[i], byPairs);
         switch (children[i].origin) {
             case Origin::Both:
                 both[bin] += 1;
@@ -290,7 +302,7 @@ double estimateUnsampledParentShare(const std::vector<OffspringScores>& real,
     normalise(both);
     normalise(one);
     normalise(none);
-    for (const OffspringScores& s : real) observed[scoreBin(s)] += 1;
+    for (const OffspringScores& s : real) observed[scoreBin(s, byPairs)] += 1;
     double bestShare = 0;
     double bestFit = -std::numeric_limits<double>::infinity();
     for (int step = 0; step <= 200; ++step) {
@@ -298,8 +310,10 @@ double estimateUnsampledParentShare(const std::vector<OffspringScores>& real,
         double fit = 0;
         for (std::size_t b = 0; b < bins; ++b) {
             if (observed[b] == 0) continue;
-            fit += observed[b] * std::log((1 - p) * (1 - p) * both[b] + 2 * p * (1 - p) * one[b] +
-                                          p * p * none[b]);
+            const double chance =
+                byPairs ? (1 - p) * (1 - p) * both[b] + 2 * p * (1 - p) * one[b] + p * p * none[b]
+                        : (1 - p) * one[b] + p * none[b];
+            fit += observed[b] * std::log(chance);
         }
         if (fit > bestFit) {
             bestFit = fit;
@@ -309,9 +323,16 @@ double estimateUnsampledParentShare(const std::vector<OffspringScores>& real,
     return bestShare;
 }
 
+// The weight of one simulated offspring of kind `origin` among the real
+// ones, p the share of parents not sampled. Without pairs (no simulated
+// offspring with both parents) the one sampled parent is there with 1 - p.
 double weightOf(Origin origin, double p, const std::vector<std::size_t>& kindCounts) {
     const std::size_t n = kindCounts[static_cast<std::size_t>(origin)];
     if (n == 0) return 0;
+    const auto count = [&](Origin kind) { return kindCounts[static_cast<std::size_t>(kind)]; };
+    const bool pairs = count(Origin::Both) > 0;
+    const double oneKinds =
+        (count(Origin::DamOnly) > 0 ? 1 : 0) + (count(Origin::SireOnly) > 0 ? 1 : 0);
     double w = 0;
     switch (origin) {
         case Origin::Both:
@@ -319,10 +340,10 @@ double weightOf(Origin origin, double p, const std::vector<std::size_t>& kindCou
             break;
         case Origin::DamOnly:
         case Origin::SireOnly:
-            w = p * (1 - p);
+            w = pairs ? p * (1 - p) : (1 - p) / oneKinds;
             break;
         case Origin::Neither:
-            w = p * p;
+            w = pairs ? p * p : p;
             break;
     }
     return w / static_cast<double>(n);
@@ -492,7 +513,8 @@ Assignment assignParents(const Dataset& data, const AssignmentParameters& parame
         },
         offspringScored);
 
-    const double parentShare = estimateUnsampledParentShare(real, simulated, children);
+    const double parentShare =
+        estimateUnsampledParentShare(real, simulated, children, pairsPossible);
     // A share estimated near nothing is not taken at its word: the thresholds
     // allow for a few parents missing all the same.
     const double guardedShare = std::max(parentShare, 0.02);
@@ -635,7 +657,8 @@ Assignment assignParents(const Dataset& data, const AssignmentParameters& parame
         assignment.offspring.push_back(std::move(decision));
     }
     summary.thresholds = thresholds;
-    summary.unsampledShare = 1 - (1 - parentShare) * (1 - parentShare);
+    // Without pairs every offspring has a parent among no candidates.
+    summary.unsampledShare = pairsPossible ? 1 - (1 - parentShare) * (1 - parentShare) : 1;
     summary.typingErrorRate = rates.typingError;
     summary.deviationRate = rates.deviation;
     summary.simulatedOffspring = children.size();

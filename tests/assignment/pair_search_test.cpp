@@ -290,6 +290,39 @@ TEST(Assignment, AssignsNoPairLessThanTenTimesAsLikelyAsTheSecond) {
     EXPECT_GT(nearTies, 0u);  // the data set holds some to decide on
 }
 
+TEST(Assignment, NamesTheDamsWhenNoSireIsACandidate) {
+    // Only the mothers of a hatchery as candidates, every one the true dam of
+    // her sons: with no pair to score, the dams alone must still be named.
+    bench::SimulationSettings settings;
+    settings.seed = 5;
+    settings.mothers = 20;
+    settings.fathers = 20;
+    settings.sons = 200;
+    settings.loci = 12;
+    const Dataset full = legacyDataset(bench::simulate(settings));
+    std::vector<std::int32_t> alleles;
+    std::vector<std::string> names;
+    for (std::size_t p = 0; p < full.parentNames().size(); ++p) {
+        if (full.parentSex()[p] != Sex::Female) continue;
+        const auto row = full.parents().row(p);
+        alleles.insert(alleles.end(), row.begin(), row.end());
+        names.push_back(full.parentNames()[p]);
+    }
+    const std::size_t dams = names.size();
+    ASSERT_EQ(20u, dams);
+    std::vector<std::int32_t> young;
+    for (std::size_t o = 0; o < full.offspringNames().size(); ++o) {
+        const auto row = full.offspring().row(o);
+        young.insert(young.end(), row.begin(), row.end());
+    }
+    const Dataset data =
+        makeDataset(full.locusNames(), makeGenotypeMatrix(full.locusCount(), std::move(alleles)),
+                    std::move(names), std::vector<Sex>(dams, Sex::Female),
+                    makeGenotypeMatrix(full.locusCount(), std::move(young)), full.offspringNames());
+    const Assignment assignment = assignParents(data, AssignmentParameters{});
+    EXPECT_GT(assignment.summary.damOnly, 100u) << assignment.summary.method;
+}
+
 TEST(Assignment, RejectsParametersOutOfRange) {
     const Dataset data = simulatedDataset(47);
     for (const double rate : {0.0, 1.0, -0.5}) {
