@@ -386,27 +386,11 @@ TEST(PairRanking, WideToleranceKeepsAnExactMatchAhead) {
     }
 }
 
-TEST(Decision, TwoParentsOfUnknownSexAreNoRivalsOfThemselves) {
-    // The same two animals with dam and sire swapped are one pair, not a tie.
+TEST(PairRanking, PairsTwoParentsOfUnknownSexOnceButNeverWithItself) {
+    // Either may be the dam: the pair is kept once, the lower number as dam,
+    // and is no rival of itself when it comes to deciding.
     const Dataset data =
         smallDataset({100, 300, 110, 310, 200, 400, 210, 410}, {Sex::Unknown, Sex::Unknown});
-    const PairSearch search = makePairSearch(data, makeScoreModel(data.parents(), 0), {2, 5});
-    SearchWorkspace workspace;
-    const OffspringScores scores = scoreOffspring(search, data.offspring().row(0), workspace);
-    AssignmentThresholds t;
-    t.maxMismatches = 2;
-    t.minLociCompared = 1;
-    t.minDelta = 1;
-    t.minDeltaWithMismatches = 1;
-    ASSERT_FALSE(scores.pairs.empty());
-    ASSERT_GE(scores.pairs[0].score, t.minScore);
-    EXPECT_EQ(AssignmentStatus::Assigned, decideOffspring(scores, t).status);
-}
-
-TEST(PairRanking, PairsTwoParentsOfUnknownSexOnceButNeverWithItself) {
-    // Either may be the dam: the pair is kept once, the lower number as dam.
-    const Dataset data =
-        smallDataset({100, 200, 110, 210, 100, 200, 110, 210}, {Sex::Unknown, Sex::Unknown});
     const PairSearch search = makePairSearch(data, makeScoreModel(data.parents(), 0), {2, 5});
     SearchWorkspace workspace;
     const OffspringScores scores = scoreOffspring(search, data.offspring().row(0), workspace);
@@ -415,6 +399,12 @@ TEST(PairRanking, PairsTwoParentsOfUnknownSexOnceButNeverWithItself) {
     EXPECT_EQ(1u, scores.pairs[0].sire);
     EXPECT_EQ(2u, scores.dams.size());
     EXPECT_EQ(2u, scores.sires.size());
+    AssignmentThresholds t;
+    t.maxMismatches = 2;
+    t.minLociCompared = 1;
+    t.minDelta = 1;
+    t.minDeltaWithMismatches = 1;
+    EXPECT_EQ(AssignmentStatus::Assigned, decideOffspring(scores, t).status);
 }
 
 }  // namespace

@@ -30,12 +30,8 @@ namespace {
 // A simulated hatchery with errors, missing loci and unsampled parents; every
 // fifth parent of unknown sex, so that both ways of a pair are tried.
 Dataset simulatedDataset(std::uint64_t seed) {
-    bench::SimulationSettings settings;
-    settings.seed = seed;
-    settings.mothers = 30;
-    settings.fathers = 30;
-    settings.sons = 120;
-    settings.loci = 8;
+    bench::SimulationSettings settings{
+        .seed = seed, .mothers = 30, .fathers = 30, .sons = 120, .loci = 8};
     settings.unsampledMothers = 0.2;
     settings.unsampledFathers = 0.2;
     settings.missingRate = 0.05;
@@ -84,12 +80,8 @@ Dataset withLocusSpread(const Dataset& data, std::size_t locus) {
 
 // A larger hatchery whose loci carry more sizes than a byte numbers.
 Dataset manySizesDataset() {
-    bench::SimulationSettings settings;
-    settings.seed = 43;
-    settings.mothers = 150;
-    settings.fathers = 150;
-    settings.sons = 60;
-    settings.loci = 6;
+    bench::SimulationSettings settings{
+        .seed = 43, .mothers = 150, .fathers = 150, .sons = 60, .loci = 6};
     settings.equalAlleles = 400;
     settings.unsampledMothers = 0.2;
     settings.unsampledFathers = 0.2;
@@ -212,12 +204,8 @@ TEST(Assignment, AnExceptionFromTheCallbackEndsTheRunOnEveryThreadCount) {
 TEST(Assignment, KeepsTheSafestPairsWhenTheErrorRateIsOutOfReach) {
     // Few loci and half the parents missing: no thresholds promise 0.2 %
     // wrong, so the ones with the lowest bound are used, not none.
-    bench::SimulationSettings settings;
-    settings.seed = 9;
-    settings.mothers = 40;
-    settings.fathers = 40;
-    settings.sons = 400;
-    settings.loci = 8;
+    bench::SimulationSettings settings{
+        .seed = 9, .mothers = 40, .fathers = 40, .sons = 400, .loci = 8};
     settings.unsampledMothers = 0.5;
     settings.unsampledFathers = 0.5;
     const bench::SimulatedData simulated = bench::simulate(settings);
@@ -233,12 +221,8 @@ TEST(Assignment, KeepsTheSafestPairsWhenTheErrorRateIsOutOfReach) {
 }
 
 TEST(Assignment, FindsMostTruePairsOfASimulatedHatchery) {
-    bench::SimulationSettings settings;
-    settings.seed = 5;
-    settings.mothers = 40;
-    settings.fathers = 40;
-    settings.sons = 400;
-    settings.loci = 10;
+    bench::SimulationSettings settings{
+        .seed = 5, .mothers = 40, .fathers = 40, .sons = 400, .loci = 10};
     settings.errorRate = 0.01;
     const bench::SimulatedData simulated = bench::simulate(settings);
     const Dataset data = legacyDataset(simulated);
@@ -271,12 +255,8 @@ TEST(Assignment, AssignsNoPairLessThanTenTimesAsLikelyAsTheSecond) {
     // A hatchery with every parent sampled and sizing errors: the simulated
     // offspring hold too few near ties to vouch for them, and among the real
     // ones they go to the wrong pair often.
-    bench::SimulationSettings settings;
-    settings.seed = 11;
-    settings.mothers = 100;
-    settings.fathers = 100;
-    settings.sons = 2000;
-    settings.loci = 10;
+    bench::SimulationSettings settings{
+        .seed = 11, .mothers = 100, .fathers = 100, .sons = 2000, .loci = 10};
     settings.errorRate = 0.02;
     const bench::SimulatedData simulated = bench::simulate(settings);
     const Dataset data = legacyDataset(simulated);
@@ -293,12 +273,8 @@ TEST(Assignment, AssignsNoPairLessThanTenTimesAsLikelyAsTheSecond) {
 TEST(Assignment, NamesTheDamsWhenNoSireIsACandidate) {
     // Only the mothers of a hatchery as candidates, every one the true dam of
     // her sons: with no pair to score, the dams alone must still be named.
-    bench::SimulationSettings settings;
-    settings.seed = 5;
-    settings.mothers = 20;
-    settings.fathers = 20;
-    settings.sons = 200;
-    settings.loci = 12;
+    bench::SimulationSettings settings{
+        .seed = 5, .mothers = 20, .fathers = 20, .sons = 200, .loci = 12};
     const Dataset full = legacyDataset(bench::simulate(settings));
     std::vector<std::int32_t> alleles;
     std::vector<std::string> names;
