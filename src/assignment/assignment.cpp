@@ -666,11 +666,13 @@ Assignment assignParents(const Dataset& data, const AssignmentParameters& parame
     summary.expectedWrongShare = pairOutcome.wrong + singleOutcome.wrong;
     std::ostringstream method;
     method << "simulated " << children.size()
-           << " offspring from the candidates' allele frequencies (both parents, one, none "
-              "sampled; typing error "
-           << rates.typingError << " and sizing deviation " << rates.deviation
+           << " offspring from the candidates' allele frequencies ("
+           << (pairsPossible ? "both parents, one, none sampled"
+                             : "one parent or none sampled, as no pair can be formed")
+           << "; typing error " << rates.typingError << " and sizing deviation " << rates.deviation
            << " per allele as seen in the clear pairs); the share of parents not sampled, "
-           << parentShare << ", fitted to the real best scores (taken as at least " << guardedShare
+           << parentShare << ", fitted to the real best "
+           << (pairsPossible ? "scores" : "lone scores") << " (taken as at least " << guardedShare
            << "); thresholds with the most right decisions at most " << errorRate
            << " of them wrong";
     if (fallbackBound > 0) {
