@@ -31,8 +31,8 @@ std::string threshold(double value) {
 std::optional<std::string> assignmentFileClash(const RunSettings& settings) {
     const std::pair<const std::optional<std::string>*, const char*> files[] = {
         {&settings.pedigreeFile, "--pedigree"}, {&settings.pairsFile, "--pairs"}};
-    std::vector<std::string> takenFiles = {"parents.PAR", "sons.PRO", "Parent.out", "Fam.out",
-                                           "Famgenotypes.out"};
+    std::vector<std::string> takenFiles = {"parents.PAR", "sons.PRO"};
+    takenFiles.insert(takenFiles.end(), reportFileNames.begin(), reportFileNames.end());
     if (settings.named.namedInput()) {
         takenFiles.push_back(*settings.named.parentsFile);
         takenFiles.push_back(*settings.named.offspringFile);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <filesystem>
 #include <memory>
 #include <mutex>
@@ -9,6 +10,10 @@
 #include <vector>
 
 namespace parentmatch {
+
+// The reports, written where the run stands under these names.
+inline constexpr std::array<const char*, 3> reportFileNames = {"Parent.out", "Fam.out",
+                                                               "Famgenotypes.out"};
 
 // Whether two names lead to the same file from the current directory, links
 // followed as far as the files exist.

@@ -63,9 +63,6 @@ std::pair<AnalysisInput, std::vector<SonRecord>> analyseNamed(const Dataset& dat
     return {std::move(input), std::move(records)};
 }
 
-// The reports, written where the run stands.
-constexpr const char* reportNames[] = {"Parent.out", "Fam.out", "Famgenotypes.out"};
-
 // What is wrong when an input file is one of the reports, which the run
 // would put in its place (a named input so called, or a link to one).
 std::optional<std::string> inputReportClash(const RunSettings& settings) {
@@ -77,7 +74,7 @@ std::optional<std::string> inputReportClash(const RunSettings& settings) {
                   {*settings.named.offspringFile, "--offspring " + *settings.named.offspringFile}};
     }
     for (const auto& [file, given] : inputs) {
-        for (const char* report : reportNames) {
+        for (const char* report : reportFileNames) {
             if (replacesFile(report, file)) {
                 return given + " is the report " + report +
                        ", which the run writes over; keep the input in a file of its own";

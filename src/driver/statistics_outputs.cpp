@@ -29,7 +29,6 @@ std::optional<std::string> statisticsOutputsProblem(const StatisticsOutputs& out
     if (outputs.sweep && !outputs.wantDecision()) {
         return std::string("--sweep needs --summary or --report to show it");
     }
-    const char* const reserved[] = {"Parent.out", "Fam.out", "Famgenotypes.out"};
     for (std::size_t i = 0; i < std::size(named); ++i) {
         const auto& [file, option] = named[i];
         if (!*file) continue;
@@ -37,7 +36,7 @@ std::optional<std::string> statisticsOutputsProblem(const StatisticsOutputs& out
         if (sameFile(**file, parentsFile) || sameFile(**file, offspringFile)) {
             return joined({option, " names an input file; choose another name"});
         }
-        for (const char* report : reserved) {
+        for (const char* report : reportFileNames) {
             if (sameFile(**file, report)) {
                 return joined({option, " names a file the run writes itself (", report,
                                "); choose another name"});

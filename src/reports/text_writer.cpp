@@ -12,11 +12,10 @@ std::string fixedDecimals(double value, int decimals) {
     const int length = std::snprintf(nullptr, 0, "%.*f", decimals, value);
     std::string text(static_cast<std::size_t>(std::max(length, 0)), '\0');
     std::snprintf(text.data(), text.size() + 1, "%.*f", decimals, value);
-    const std::string_view written = text;
-    if (written.starts_with('-') && written.find_first_not_of("0.", 1) == std::string_view::npos) {
-        return std::string(written.substr(1));
+    if (text.starts_with('-') && text.find_first_not_of("0.", 1) == std::string::npos) {
+        text.erase(0, 1);
     }
-    return std::string(written);
+    return text;
 }
 
 void writeThousandths(TextWriter& out, double value) {
