@@ -109,6 +109,49 @@ TEST(XmlCheckerTest, TellsWellFormedFromBroken) {
     }
 }
 
+// Whether `text` is well-formed UTF-8 (RFC 3629: no overlong forms, no
+// surrogates, nothing past U+10FFFF), as JSON and XML require.
+bool isUtf8(std::string_view text) {
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        std::size_t length = 1;
+        unsigned char low = 0x80, high = 0xbf;
+        if (lead < 0x80) {
+            ++i;
+            continue;
+        }
+        if (lead >= 0xc2 && lead <= 0xdf) {
+            length = 2;
+        } else if (lead >= 0xe0 && lead <= 0xef) {
+            length = 3;
+            if (lead == 0xe0) low = 0xa0;
+            if (lead == 0xed) high = 0x9f;
+        } else if (lead >= 0xf0 && lead <= 0xf4) {
+            length = 4;
+            if (lead == 0xf0) low = 0x90;
+            if (lead == 0xf4) high = 0x8f;
+        } else {
+            return false;
+        }
+        if (i + length > text.size()) return false;
+        for (std::size_t k = 1; k < length; ++k) {
+            const auto next = static_cast<unsigned char>(text[i + k]);
+            if (next < (k == 1 ? low : 0x80) || next > (k == 1 ? high : 0xbf)) return false;
+        }
+        i += length;
+    }
+    return true;
+}
+
+TEST(Utf8CheckerTest, TellsWellFormedFromBroken) {
+    EXPECT_TRUE(isUtf8("plain \xc2\xb5 \xe2\x82\xac \xf0\x9f\x90\x9f"));
+    for (const char* broken : {"\xe9t\xe9", "\xc0\xaf", "\xed\xa0\x80", "\xf4\x90\x80\x80",
+                               "\xe2\x82", "\x80", "\xff"}) {
+        EXPECT_FALSE(isUtf8(broken)) << broken;
+    }
+}
+
 std::vector<std::string> svgElements(const std::string& page) {
     std::vector<std::string> found;
     std::size_t at = 0;
@@ -232,6 +275,29 @@ TEST(RunSummaryTest, WritesTheDecisionTheSweepAndEscapedStrings) {
     EXPECT_NE(std::string::npos, plain.str().find("\"decision\": null"));
     EXPECT_NE(std::string::npos, plain.str().find("\"assignment_power\": null"));
     EXPECT_EQ(std::string::npos, plain.str().find("sweep"));
+}
+
+// Names come from spreadsheets saved in any encoding and file names are bytes:
+// a byte that is no UTF-8 must not make the summary invalid JSON or the page
+// invalid UTF-8. It stands as U+FFFD; UTF-8 names stay as written.
+TEST(RunSummaryTest, BytesThatAreNoUtf8StillGiveUtf8Outputs) {
+    RunOverview overview = fullOverview();
+    overview.inputs[0].name = "donn\xe9s.PAR";
+    overview.markers[0].locus = "L\xb5\xc3";
+    overview.markers[0].nullAlleleFrequency = 0.5;
+    overview.markers[1].locus = "L\xc2\xb5";
+    overview.markers[1].nullAlleleFrequency = 0.5;
+    std::ostringstream json;
+    writeRunSummary(json, overview);
+    EXPECT_TRUE(isUtf8(json.str())) << json.str();
+    EXPECT_NE(std::string::npos, json.str().find("\"file\": \"donn\xef\xbf\xbds.PAR\""));
+    EXPECT_NE(std::string::npos, json.str().find("[\"L\xef\xbf\xbd\xef\xbf\xbd\", \"L\xc2\xb5\"]"));
+
+    std::ostringstream page;
+    writeHtmlReport(page, overview);
+    EXPECT_TRUE(isUtf8(page.str()));
+    EXPECT_NE(std::string::npos, page.str().find("donn\xef\xbf\xbds.PAR"));
+    EXPECT_NE(std::string::npos, page.str().find("Locus L\xc2\xb5</title>"));
 }
 
 }  // namespace
