@@ -7,6 +7,7 @@
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "reports/run_overview.hpp"
@@ -232,6 +233,22 @@ TEST(HtmlReportTest, WithoutADecisionShowsStatisticsOnly) {
     EXPECT_EQ(3u, plots.size());  // heterozygosity and two allele plots
     for (const std::string& plot : plots) EXPECT_EQ("", xmlProblem(plot));
     EXPECT_NE(std::string::npos, out.str().find("not run"));
+}
+
+// Any rate 0 < E < 1 may be asked for; the page shows it to two significant
+// digits at least, never as zero.
+TEST(HtmlReportTest, ShowsTheWantedErrorRateHoweverSmall) {
+    const std::pair<double, const char*> cases[] = {
+        {0.01, "0.0100"}, {0.0012, "0.0012"}, {0.0005, "0.00050"}, {0.00004, "0.000040"}};
+    for (const auto& [rate, shown] : cases) {
+        RunOverview overview = fullOverview();
+        overview.decision->errorRate = rate;
+        std::ostringstream out;
+        writeHtmlReport(out, overview);
+        EXPECT_NE(std::string::npos,
+                  out.str().find(std::string("Wanted error rate</th><td>") + shown + "<"))
+            << rate;
+    }
 }
 
 TEST(SvgPlotTest, EmptyAndDegenerateDataStillGiveWellFormedPlots) {
