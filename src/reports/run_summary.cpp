@@ -3,6 +3,7 @@
 #include <ostream>
 
 #include "reports/run_overview.hpp"
+#include "reports/text_writer.hpp"
 
 namespace parentmatch {
 
@@ -10,7 +11,12 @@ namespace {
 
 std::string jsonString(std::string_view text) {
     std::string quoted = "\"";
-    for (const char c : text) {
+    for (std::size_t i = 0; i < text.size();) {
+        const char c = text[i];
+        if (static_cast<unsigned char>(c) >= 0x80) {
+            i += appendUtf8Sequence(quoted, text.substr(i));
+            continue;
+        }
         switch (c) {
             case '"':
                 quoted += "\\\"";
@@ -37,6 +43,7 @@ std::string jsonString(std::string_view text) {
                     quoted += c;
                 }
         }
+        ++i;
     }
     quoted += '"';
     return quoted;

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "reports/text_writer.hpp"
+
 namespace parentmatch {
 
 namespace {
@@ -231,7 +233,12 @@ void writeGroupedBars(std::ostream& out, const Layout& layout,
 std::string escapeMarkup(std::string_view text) {
     std::string escaped;
     escaped.reserve(text.size());
-    for (const char c : text) {
+    for (std::size_t i = 0; i < text.size();) {
+        const char c = text[i];
+        if (static_cast<unsigned char>(c) >= 0x80) {
+            i += appendUtf8Sequence(escaped, text.substr(i));
+            continue;
+        }
         switch (c) {
             case '&':
                 escaped += "&amp;";
@@ -251,6 +258,7 @@ std::string escapeMarkup(std::string_view text) {
             default:
                 escaped += c;
         }
+        ++i;
     }
     return escaped;
 }
