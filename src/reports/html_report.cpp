@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <ostream>
@@ -44,6 +45,12 @@ std::string share(std::size_t part, std::size_t whole) {
     return fixedDecimals(100.0 * static_cast<double>(part) / static_cast<double>(whole), 1) + " %";
 }
 
+// Four decimals, more for a small share so that two significant digits show.
+std::string smallShare(double value) {
+    const int decimals = value > 0 ? 1 - static_cast<int>(std::floor(std::log10(value))) : 0;
+    return fixedDecimals(value, std::max(4, decimals));
+}
+
 // A threshold of -infinity lets everything through, one of +infinity nothing.
 std::string thresholdText(double value) {
     if (value == -std::numeric_limits<double>::infinity()) return "any";
@@ -75,7 +82,7 @@ void writeRunSection(std::ostream& out, const RunOverview& overview) {
              fixedOrNa(overview.assignmentPower, 4));
     if (overview.decision) {
         const DecisionOverview& decision = *overview.decision;
-        writeRow(out, "Wanted error rate", fixedDecimals(decision.errorRate, 4));
+        writeRow(out, "Wanted error rate", smallShare(decision.errorRate));
         for (const auto& [name, value] : decision.thresholds) {
             writeRow(out, "Threshold: " + name, thresholdText(value));
         }
