@@ -235,6 +235,44 @@ TEST(HtmlReportTest, WithoutADecisionShowsStatisticsOnly) {
     EXPECT_NE(std::string::npos, out.str().find("not run"));
 }
 
+std::size_t occurrences(std::string_view text, std::string_view part) {
+    std::size_t count = 0;
+    for (std::size_t at = text.find(part); at != std::string_view::npos;
+         at = text.find(part, at + 1)) {
+        ++count;
+    }
+    return count;
+}
+
+// A locus without a value (no parent typed, no assigned trio compared there)
+// is NA in the plots as in the table, not a bar of zero like a perfect locus.
+TEST(HtmlReportTest, PlotsMarkLociWithoutAValueAsNa) {
+    RunOverview overview = fullOverview();
+    overview.markers[0].typed = 0;
+    overview.markers[0].observedHeterozygosity = 0;
+    overview.markers[0].expectedHeterozygosity = 0;
+    overview.mismatchRates = {std::nullopt, 0.5};
+    std::ostringstream out;
+    writeHtmlReport(out, overview);
+    const std::string bar = "stroke-width=\"0.6\"/>";
+    bool heterozygosity = false, mismatch = false;
+    for (const std::string& plot : svgElements(out.str())) {
+        EXPECT_EQ("", xmlProblem(plot));
+        if (plot.find("id=\"heterozygosity-title\"") != std::string::npos) {
+            heterozygosity = true;
+            EXPECT_EQ(2u, occurrences(plot, bar));
+            EXPECT_EQ(2u, occurrences(plot, ">NA</text>"));
+        }
+        if (plot.find("id=\"mismatch-title\"") != std::string::npos) {
+            mismatch = true;
+            EXPECT_EQ(1u, occurrences(plot, bar));
+            EXPECT_EQ(1u, occurrences(plot, ">NA</text>"));
+        }
+    }
+    EXPECT_TRUE(heterozygosity);
+    EXPECT_TRUE(mismatch);
+}
+
 // Any rate 0 < E < 1 may be asked for; the page shows it to two significant
 // digits at least, never as zero.
 TEST(HtmlReportTest, ShowsTheWantedErrorRateHoweverSmall) {
