@@ -36,6 +36,9 @@ svg.plot .axis { stroke: #111; stroke-width: 1; }
   h2 { break-after: avoid; } svg.plot, table { break-inside: avoid; } }
 )";
 
+// A bar the plots write as NA.
+constexpr double notAvailable = std::numeric_limits<double>::quiet_NaN();
+
 std::string fixedOrNa(const std::optional<double>& value, int decimals) {
     return value ? fixedDecimals(*value, decimals) : "NA";
 }
@@ -146,8 +149,8 @@ void writeHeterozygosityPlot(std::ostream& out, const RunOverview& overview) {
     PlotSeries observed{"observed (Ho)", {}}, expected{"expected (He)", {}};
     for (const MarkerStatistics& locus : overview.markers) {
         loci.push_back(locus.locus);
-        observed.values.push_back(locus.observedHeterozygosity);
-        expected.values.push_back(locus.expectedHeterozygosity);
+        observed.values.push_back(locus.typed == 0 ? notAvailable : locus.observedHeterozygosity);
+        expected.values.push_back(locus.typed == 0 ? notAvailable : locus.expectedHeterozygosity);
     }
     writeBarChart(
         out,
@@ -177,7 +180,7 @@ void writeDecisionSection(std::ostream& out, const RunOverview& overview) {
         loci.push_back(overview.markers[i].locus);
         rates.push_back(i < overview.mismatchRates.size() && overview.mismatchRates[i]
                             ? *overview.mismatchRates[i]
-                            : 0.0);
+                            : notAvailable);
     }
     writeBarChart(out,
                   {"mismatch", "Mismatch rate per locus among assigned trios", "locus",

@@ -223,8 +223,14 @@ void writeGroupedBars(std::ostream& out, const Layout& layout,
     for (std::size_t s = 0; s < series.size(); ++s) {
         if (group >= series[s].values.size()) continue;
         const double x = groupStart + groupWidth * 0.05 + barWidth * static_cast<double>(s);
-        writeBar(out, layout.frame, styleOf(s), x, barWidth, layout.py(series[s].values[group]),
-                 layout.bottom());
+        const double value = series[s].values[group];
+        if (!std::isfinite(value)) {
+            out << "<text class=\"tick\" text-anchor=\"middle\" x=\""
+                << coordinate(x + barWidth / 2) << "\" y=\"" << coordinate(layout.bottom() - 4)
+                << "\">NA</text>\n";
+            continue;
+        }
+        writeBar(out, layout.frame, styleOf(s), x, barWidth, layout.py(value), layout.bottom());
     }
 }
 

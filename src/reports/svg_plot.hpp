@@ -35,7 +35,8 @@ struct PlotMarker {
     std::string label;
 };
 
-// One group of bars per category, one bar per series.
+// One group of bars per category, one bar per series; a value that is not
+// finite (nothing to show) is written NA in place of its bar.
 void writeBarChart(std::ostream& out, const PlotFrame& frame,
                    const std::vector<std::string>& categories,
                    const std::vector<PlotSeries>& series);
