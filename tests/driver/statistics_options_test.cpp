@@ -135,6 +135,11 @@ INSTANTIATE_TEST_SUITE_P(
                       "--summary and --pedigree name the same file"},
         RejectedNames{"SweepWithNothingToShowIt",
                       {"--sweep", "0..4", "--markers", "m.tsv"},
+                      "--sweep needs --summary or --report to show it"},
+        RejectedNames{
+            "SweepAlone", {"--sweep", "0..4"}, "--sweep needs --summary or --report to show it"},
+        RejectedNames{"SweepWithThePedigreeOnly",
+                      {"--sweep", "0..4", "--pedigree", "p.tsv"},
                       "--sweep needs --summary or --report to show it"}),
     [](const auto& info) { return std::string(info.param.name); });
 
