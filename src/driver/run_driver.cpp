@@ -196,7 +196,8 @@ int runDriver(const RunSettings& settings, Console console, PendingFiles& pendin
         console.err << "parentmatch: " << *clash << '\n';
         return 1;
     }
-    if (settings.statistics.any()) {
+    // A sweep alone has nothing to show it in: refused here too.
+    if (settings.statistics.any() || settings.statistics.sweep) {
         std::vector<NamedOutput> others;
         if (settings.pedigreeFile) others.push_back({"--pedigree", *settings.pedigreeFile});
         if (settings.pairsFile) others.push_back({"--pairs", *settings.pairsFile});
