@@ -255,10 +255,13 @@ std::optional<std::string> applyOption(const WrittenOption& option, CommandLine&
             line.settings.progress = ProgressMode::Never;
             break;
         case Option::Parents:
-            line.settings.named.parentsFile.emplace(*option.value);
-            break;
         case Option::Offspring:
-            line.settings.named.offspringFile.emplace(*option.value);
+            if (option.value->empty()) {
+                return "option " + singleQuoted(option.written) + " needs a file name";
+            }
+            (option.known->option == Option::Parents ? line.settings.named.parentsFile
+                                                     : line.settings.named.offspringFile)
+                .emplace(*option.value);
             break;
         case Option::Missing:
             line.settings.named.missingCodes = listItems(*option.value);
