@@ -272,6 +272,10 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"NotAnOption",
                   {"-r", "2", "sons.PRO"},
                   "parentmatch: unexpected argument 'sons.PRO'; try 'parentmatch --help'\n"},
+        // Written escaped: still one line, and nothing for the terminal to act on.
+        UsageCase{"ControlCharactersInTheArgument",
+                  {"--x\ny\x1b[2J\t"},
+                  "parentmatch: unknown option '--x\\ny\\x1b[2J\\t'; try 'parentmatch --help'\n"},
         UsageCase{"MissingDirectoryAfterBadOption",
                   {"-C", "missing", "-j", "0"},
                   "parentmatch: invalid value '0' for option '-j' (a whole number from 1 to "
