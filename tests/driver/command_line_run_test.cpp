@@ -393,5 +393,32 @@ TEST(Install, PutsTheProgramInBinAndTheManualInShareMan) {
               readFile(prefix.path() / "share" / "man" / "man1" / "parentmatch.1"));
 }
 
+// Each option of the usage text heads an item of its own in the manual page
+// (a tagged paragraph), not a line run into the paragraph before.
+TEST(ManualPage, GivesEveryOptionOfTheUsageTextAnItem) {
+    const std::string manual = readFile(fs::path(PARENTMATCH_SOURCE_DIR) / "man" / "parentmatch.1");
+    std::vector<std::string> itemTags;
+    for (std::size_t at = manual.find(".TP\n"); at != std::string::npos;
+         at = manual.find(".TP\n", at + 1)) {
+        const std::size_t tag = at + 4;
+        itemTags.push_back(manual.substr(tag, manual.find('\n', tag) - tag));
+    }
+    const std::string usage = usageText();
+    for (std::size_t at = usage.find("--"); at != std::string::npos; at = usage.find("--", at)) {
+        const std::size_t end = usage.find_first_not_of("abcdefghijklmnopqrstuvwxyz-", at + 2);
+        std::string escaped;
+        for (const char c : usage.substr(at, end - at))
+            escaped += c == '-' ? "\\-" : std::string(1, c);
+        const bool tagged =
+            std::any_of(itemTags.begin(), itemTags.end(), [&](const std::string& tag) {
+                const std::size_t found = tag.find(escaped);
+                return found != std::string::npos &&
+                       (found + escaped.size() == tag.size() || tag[found + escaped.size()] == ' ');
+            });
+        EXPECT_TRUE(tagged) << usage.substr(at, end - at);
+        at = end;
+    }
+}
+
 }  // namespace
 }  // namespace parentmatch::testing
