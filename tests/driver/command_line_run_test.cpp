@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -391,6 +392,24 @@ TEST(Install, PutsTheProgramInBinAndTheManualInShareMan) {
     EXPECT_EQ("parentmatch " PARENTMATCH_VERSION "\n", result.out);
     EXPECT_EQ(readFile(fs::path(PARENTMATCH_SOURCE_DIR) / "man" / "parentmatch.1"),
               readFile(prefix.path() / "share" / "man" / "man1" / "parentmatch.1"));
+}
+
+// Help and version that never reached the user fail as a run's closing word
+// does: with status 1 and a line that says why.
+TEST(InformationOption, ThatCannotBeWrittenIsAFailureThatSaysSo) {
+    for (const char* option : {"--help", "--version"}) {
+        const ScratchDirectory capture;
+        std::string command = shellQuoted(parentmatchProgram());
+        command += ' ';
+        command += option;
+        command += " > /dev/full 2> ";
+        command += shellQuoted(capture.path() / "stderr");
+        const int raw = std::system(command.c_str());
+        ASSERT_TRUE(WIFEXITED(raw)) << option;
+        EXPECT_EQ(1, WEXITSTATUS(raw)) << option;
+        EXPECT_EQ("parentmatch: cannot write to standard output\n", capture.read("stderr"))
+            << option;
+    }
 }
 
 // Each option of the usage text heads an item of its own in the manual page
