@@ -439,7 +439,11 @@ int runCommandLine(const std::vector<std::string>& arguments, Console console, b
             console.out << (line.action == CommandLine::Action::ShowHelp ? usageText()
                                                                          : versionText());
             console.out.flush();
-            return console.out ? 0 : 1;
+            if (!console.out) {
+                console.err << "parentmatch: cannot write to standard output\n";
+                return 1;
+            }
+            return 0;
         case CommandLine::Action::Run:
             break;
     }
