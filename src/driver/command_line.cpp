@@ -124,11 +124,29 @@ CommandLine rejected(std::string problem) {
     return line;
 }
 
+// Control characters are written as escapes, so that the message stays one
+// line and an argument cannot steer the terminal.
 std::string singleQuoted(std::string_view text) {
     std::string result;
     result.reserve(text.size() + 2);
     result += '\'';
-    result += text;
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (c == '\n') {
+            result += "\\n";
+        } else if (c == '\t') {
+            result += "\\t";
+        } else if (c == '\r') {
+            result += "\\r";
+        } else if (byte < 0x20 || byte == 0x7f) {
+            constexpr char hex[] = "0123456789abcdef";
+            result += "\\x";
+            result += hex[byte >> 4];
+            result += hex[byte & 0xf];
+        } else {
+            result += c;
+        }
+    }
     result += '\'';
     return result;
 }
@@ -255,10 +273,13 @@ std::optional<std::string> applyOption(const WrittenOption& option, CommandLine&
             line.settings.progress = ProgressMode::Never;
             break;
         case Option::Parents:
-            line.settings.named.parentsFile.emplace(*option.value);
-            break;
         case Option::Offspring:
-            line.settings.named.offspringFile.emplace(*option.value);
+            if (option.value->empty()) {
+                return "option " + singleQuoted(option.written) + " needs a file name";
+            }
+            (option.known->option == Option::Parents ? line.settings.named.parentsFile
+                                                     : line.settings.named.offspringFile)
+                .emplace(*option.value);
             break;
         case Option::Missing:
             line.settings.named.missingCodes = listItems(*option.value);
@@ -418,7 +439,11 @@ int runCommandLine(const std::vector<std::string>& arguments, Console console, b
             console.out << (line.action == CommandLine::Action::ShowHelp ? usageText()
                                                                          : versionText());
             console.out.flush();
-            return console.out ? 0 : 1;
+            if (!console.out) {
+                console.err << "parentmatch: cannot write to standard output\n";
+                return 1;
+            }
+            return 0;
         case CommandLine::Action::Run:
             break;
     }

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "base/fatal_error.hpp"
+#include "driver/directory_lock.hpp"
 #include "driver/output_set.hpp"
 #include "input/genotype_table.hpp"
 #include "model/legacy_dataset.hpp"
@@ -172,6 +173,13 @@ int convertToNamed(const NamedSettings& named, Console console, PendingFiles& pe
     const fs::path directory = *named.convertDirectory;
     const fs::path parentsPath = directory / "parents.csv";
     const fs::path offspringPath = directory / "offspring.csv";
+    // As for a run: a second conversion at once would replace these files.
+    const DirectoryLock lock(directory.empty() ? "." : directory.c_str());
+    if (lock.state() == DirectoryLock::State::Busy) {
+        console.err << "parentmatch: another run is writing in " << directory.string()
+                    << "; this run read and wrote nothing\n";
+        return 1;
+    }
     try {
         for (const fs::path& target : {parentsPath, offspringPath}) {
             std::error_code error;

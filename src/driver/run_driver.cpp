@@ -84,6 +84,29 @@ std::optional<std::string> inputReportClash(const RunSettings& settings) {
     return std::nullopt;
 }
 
+// What is wrong when a file named by an option is a device, FIFO or socket,
+// or a link to one (/dev/null, /dev/stdout): the set would replace it with a
+// regular file.
+std::optional<std::string> specialOutputFile(const RunSettings& settings) {
+    const std::pair<const std::optional<std::string>*, const char*> files[] = {
+        {&settings.pedigreeFile, "--pedigree"},
+        {&settings.pairsFile, "--pairs"},
+        {&settings.statistics.markers, "--markers"},
+        {&settings.statistics.summary, "--summary"},
+        {&settings.statistics.report, "--report"}};
+    for (const auto& [file, option] : files) {
+        if (!*file || (*file)->empty()) continue;
+        std::error_code error;
+        const std::filesystem::file_status status = std::filesystem::status(**file, error);
+        if (std::filesystem::is_character_file(status) || std::filesystem::is_block_file(status) ||
+            std::filesystem::is_fifo(status) || std::filesystem::is_socket(status)) {
+            return std::string(option) + " " + **file +
+                   " is not a regular file (a device, FIFO or socket); name a regular file";
+        }
+    }
+    return std::nullopt;
+}
+
 // Writes the three reports into `outputs`, the set that every output file of
 // the run belongs to.
 void writeReports(OutputSet& outputs, const AnalysisInput& input,
@@ -196,7 +219,12 @@ int runDriver(const RunSettings& settings, Console console, PendingFiles& pendin
         console.err << "parentmatch: " << *clash << '\n';
         return 1;
     }
-    if (settings.statistics.any()) {
+    if (const auto special = specialOutputFile(settings)) {
+        console.err << "parentmatch: " << *special << '\n';
+        return 1;
+    }
+    // A sweep alone has nothing to show it in: refused here too.
+    if (settings.statistics.any() || settings.statistics.sweep) {
         std::vector<NamedOutput> others;
         if (settings.pedigreeFile) others.push_back({"--pedigree", *settings.pedigreeFile});
         if (settings.pairsFile) others.push_back({"--pairs", *settings.pairsFile});

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -272,6 +273,10 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"NotAnOption",
                   {"-r", "2", "sons.PRO"},
                   "parentmatch: unexpected argument 'sons.PRO'; try 'parentmatch --help'\n"},
+        // Written escaped: still one line, and nothing for the terminal to act on.
+        UsageCase{"ControlCharactersInTheArgument",
+                  {"--x\ny\x1b[2J\t"},
+                  "parentmatch: unknown option '--x\\ny\\x1b[2J\\t'; try 'parentmatch --help'\n"},
         UsageCase{"MissingDirectoryAfterBadOption",
                   {"-C", "missing", "-j", "0"},
                   "parentmatch: invalid value '0' for option '-j' (a whole number from 1 to "
@@ -387,6 +392,51 @@ TEST(Install, PutsTheProgramInBinAndTheManualInShareMan) {
     EXPECT_EQ("parentmatch " PARENTMATCH_VERSION "\n", result.out);
     EXPECT_EQ(readFile(fs::path(PARENTMATCH_SOURCE_DIR) / "man" / "parentmatch.1"),
               readFile(prefix.path() / "share" / "man" / "man1" / "parentmatch.1"));
+}
+
+// Help and version that never reached the user fail as a run's closing word
+// does: with status 1 and a line that says why.
+TEST(InformationOption, ThatCannotBeWrittenIsAFailureThatSaysSo) {
+    for (const char* option : {"--help", "--version"}) {
+        const ScratchDirectory capture;
+        std::string command = shellQuoted(parentmatchProgram());
+        command += ' ';
+        command += option;
+        command += " > /dev/full 2> ";
+        command += shellQuoted(capture.path() / "stderr");
+        const int raw = std::system(command.c_str());
+        ASSERT_TRUE(WIFEXITED(raw)) << option;
+        EXPECT_EQ(1, WEXITSTATUS(raw)) << option;
+        EXPECT_EQ("parentmatch: cannot write to standard output\n", capture.read("stderr"))
+            << option;
+    }
+}
+
+// Each option of the usage text heads an item of its own in the manual page
+// (a tagged paragraph), not a line run into the paragraph before.
+TEST(ManualPage, GivesEveryOptionOfTheUsageTextAnItem) {
+    const std::string manual = readFile(fs::path(PARENTMATCH_SOURCE_DIR) / "man" / "parentmatch.1");
+    std::vector<std::string> itemTags;
+    for (std::size_t at = manual.find(".TP\n"); at != std::string::npos;
+         at = manual.find(".TP\n", at + 1)) {
+        const std::size_t tag = at + 4;
+        itemTags.push_back(manual.substr(tag, manual.find('\n', tag) - tag));
+    }
+    const std::string usage = usageText();
+    for (std::size_t at = usage.find("--"); at != std::string::npos; at = usage.find("--", at)) {
+        const std::size_t end = usage.find_first_not_of("abcdefghijklmnopqrstuvwxyz-", at + 2);
+        std::string escaped;
+        for (const char c : usage.substr(at, end - at))
+            escaped += c == '-' ? "\\-" : std::string(1, c);
+        const bool tagged =
+            std::any_of(itemTags.begin(), itemTags.end(), [&](const std::string& tag) {
+                const std::size_t found = tag.find(escaped);
+                return found != std::string::npos &&
+                       (found + escaped.size() == tag.size() || tag[found + escaped.size()] == ' ');
+            });
+        EXPECT_TRUE(tagged) << usage.substr(at, end - at);
+        at = end;
+    }
 }
 
 }  // namespace

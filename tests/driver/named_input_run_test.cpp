@@ -1,4 +1,7 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -67,6 +70,22 @@ TEST(ConvertToNamed, NeverReplacesANamedFile) {
               result.err);
     EXPECT_EQ("mine\n", directory.read("offspring.csv"));
     EXPECT_FALSE(directory.exists("parents.csv"));
+}
+
+// Held by another run, the directory is left alone: two conversions at once
+// would each replace what the other just wrote.
+TEST(ConvertToNamed, EndsAtOnceWhenAnotherRunHoldsTheDirectory) {
+    ScratchDirectory directory;
+    copyLegacyTables(directory, examples / "penaeus_monodon");
+    const int fd = ::open(directory.path().c_str(), O_RDONLY | O_DIRECTORY);
+    ASSERT_LE(0, fd);
+    ASSERT_EQ(0, ::flock(fd, LOCK_EX));
+    const ProgramResult result = run(directory, {"--convert-to-named", "."});
+    ::close(fd);
+    EXPECT_EQ(1, result.status);
+    EXPECT_EQ("parentmatch: another run is writing in .; this run read and wrote nothing\n",
+              result.err);
+    EXPECT_FALSE(directory.exists("parents.csv") || directory.exists("offspring.csv"));
 }
 
 TEST(ConvertToNamed, NamesOffspringApartFromParentsNumberedLikeThem) {

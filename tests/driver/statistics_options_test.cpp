@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -135,6 +137,11 @@ INSTANTIATE_TEST_SUITE_P(
                       "--summary and --pedigree name the same file"},
         RejectedNames{"SweepWithNothingToShowIt",
                       {"--sweep", "0..4", "--markers", "m.tsv"},
+                      "--sweep needs --summary or --report to show it"},
+        RejectedNames{
+            "SweepAlone", {"--sweep", "0..4"}, "--sweep needs --summary or --report to show it"},
+        RejectedNames{"SweepWithThePedigreeOnly",
+                      {"--sweep", "0..4", "--pedigree", "p.tsv"},
                       "--sweep needs --summary or --report to show it"}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -150,6 +157,38 @@ TEST(StatisticsOptions, NamedInputFilesAreInputsToo) {
     EXPECT_EQ("", result.out);
     EXPECT_EQ("parentmatch: --markers names an input file; choose another name\n", result.err);
     EXPECT_EQ(readFile(exampleTables / "offspring.csv"), directory.read("offspring.csv"));
+}
+
+// A file named by an option that is a device or a FIFO, or a link to one (as
+// /dev/null and /dev/stdout are), is refused before the run: putting the set
+// in place would replace it with a regular file.
+TEST(StatisticsOptions, ADeviceOrFifoNamedAsAnOutputIsRefusedAndLeftAlone) {
+    const ScratchDirectory directory;
+    copyLegacyTables(directory, exampleTables);
+    ASSERT_EQ(0, ::mkfifo((directory.path() / "fifo").c_str(), 0644));
+    fs::create_symlink("fifo", directory.path() / "link");
+    std::vector<std::pair<Args, std::string>> cases = {{{"--summary", "fifo"}, "--summary fifo"},
+                                                       {{"--pedigree=link"}, "--pedigree link"}};
+    // A device of its own in the scratch directory, where only root may make one.
+    if (::mknod((directory.path() / "null").c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0) {
+        cases.push_back({{"--markers", "null"}, "--markers null"});
+    }
+    for (const auto& [arguments, named] : cases) {
+        Args withRadius = arguments;
+        withRadius.insert(withRadius.end(), {"-r", "2"});
+        const ProgramResult result = runWith(directory, withRadius);
+        EXPECT_EQ(1, result.status) << named;
+        EXPECT_EQ("", result.out) << named;
+        EXPECT_EQ("parentmatch: " + named +
+                      " is not a regular file (a device, FIFO or socket); name a regular file\n",
+                  result.err);
+    }
+    EXPECT_TRUE(fs::is_fifo(fs::symlink_status(directory.path() / "fifo")));
+    EXPECT_TRUE(fs::is_symlink(fs::symlink_status(directory.path() / "link")));
+    if (directory.exists("null")) {
+        EXPECT_TRUE(fs::is_character_file(fs::symlink_status(directory.path() / "null")));
+    }
+    EXPECT_FALSE(directory.exists("Parent.out"));
 }
 
 // The files are one set with the reports: when one cannot be written, none
