@@ -38,34 +38,37 @@ enum class Option {
     Version
 };
 
+// What an option's value is: a name may not be empty.
+enum class Value { None, Text, FileName, DirectoryName };
+
 struct KnownOption {
     char shortName;  // '\0': long form only
     std::string_view longName;
     Option option;
-    bool takesValue;
+    Value value;
 };
 
 constexpr KnownOption knownOptions[] = {
-    {'r', "radius", Option::Radius, true},
-    {'C', "directory", Option::Directory, true},
-    {'j', "threads", Option::Threads, true},
-    {'\0', "progress", Option::Progress, false},
-    {'\0', "no-progress", Option::NoProgress, false},
-    {'\0', "parents", Option::Parents, true},
-    {'\0', "offspring", Option::Offspring, true},
-    {'\0', "missing", Option::Missing, true},
-    {'\0', "convert-to-named", Option::ConvertToNamed, true},
-    {'\0', "locus-names", Option::LocusNames, true},
-    {'\0', "markers", Option::Markers, true},
-    {'\0', "summary", Option::Summary, true},
-    {'\0', "report", Option::Report, true},
-    {'\0', "pedigree", Option::Pedigree, true},
-    {'\0', "pairs", Option::Pairs, true},
-    {'\0', "error-rate", Option::ErrorRate, true},
-    {'\0', "max-mismatches", Option::MaxMismatches, true},
-    {'\0', "sweep", Option::Sweep, true},
-    {'h', "help", Option::Help, false},
-    {'V', "version", Option::Version, false},
+    {'r', "radius", Option::Radius, Value::Text},
+    {'C', "directory", Option::Directory, Value::DirectoryName},
+    {'j', "threads", Option::Threads, Value::Text},
+    {'\0', "progress", Option::Progress, Value::None},
+    {'\0', "no-progress", Option::NoProgress, Value::None},
+    {'\0', "parents", Option::Parents, Value::FileName},
+    {'\0', "offspring", Option::Offspring, Value::FileName},
+    {'\0', "missing", Option::Missing, Value::Text},
+    {'\0', "convert-to-named", Option::ConvertToNamed, Value::DirectoryName},
+    {'\0', "locus-names", Option::LocusNames, Value::Text},
+    {'\0', "markers", Option::Markers, Value::FileName},
+    {'\0', "summary", Option::Summary, Value::FileName},
+    {'\0', "report", Option::Report, Value::FileName},
+    {'\0', "pedigree", Option::Pedigree, Value::FileName},
+    {'\0', "pairs", Option::Pairs, Value::FileName},
+    {'\0', "error-rate", Option::ErrorRate, Value::Text},
+    {'\0', "max-mismatches", Option::MaxMismatches, Value::Text},
+    {'\0', "sweep", Option::Sweep, Value::Text},
+    {'h', "help", Option::Help, Value::None},
+    {'V', "version", Option::Version, Value::None},
 };
 
 const KnownOption* findLong(std::string_view name) {
@@ -221,21 +224,27 @@ std::optional<std::string> readOption(const std::vector<std::string>& arguments,
         option.written = argument.substr(0, 2);
         option.known = findShort(argument[1]);
         if (argument.size() > 2) {
-            if (option.known == nullptr || !option.known->takesValue) {
+            if (option.known == nullptr || option.known->value == Value::None) {
                 return "unknown option " + singleQuoted(argument);
             }
             option.value = argument.substr(2);
         }
     }
     if (option.known == nullptr) return "unknown option " + singleQuoted(option.written);
-    if (option.known->takesValue && !option.value) {
+    if (option.known->value != Value::None && !option.value) {
         if (i + 1 == arguments.size()) {
             return "option " + singleQuoted(option.written) + " needs a value";
         }
         option.value = arguments[++i];
     }
-    if (!option.known->takesValue && option.value) {
+    if (option.known->value == Value::None && option.value) {
         return "option " + singleQuoted(option.written) + " takes no value";
+    }
+    if (option.value && option.value->empty()) {
+        if (option.known->value == Value::FileName)
+            return "option " + singleQuoted(option.written) + " needs a file name";
+        if (option.known->value == Value::DirectoryName)
+            return "option " + singleQuoted(option.written) + " needs a directory name";
     }
     return std::nullopt;
 }
@@ -273,13 +282,10 @@ std::optional<std::string> applyOption(const WrittenOption& option, CommandLine&
             line.settings.progress = ProgressMode::Never;
             break;
         case Option::Parents:
+            line.settings.named.parentsFile.emplace(*option.value);
+            break;
         case Option::Offspring:
-            if (option.value->empty()) {
-                return "option " + singleQuoted(option.written) + " needs a file name";
-            }
-            (option.known->option == Option::Parents ? line.settings.named.parentsFile
-                                                     : line.settings.named.offspringFile)
-                .emplace(*option.value);
+            line.settings.named.offspringFile.emplace(*option.value);
             break;
         case Option::Missing:
             line.settings.named.missingCodes = listItems(*option.value);
@@ -300,13 +306,10 @@ std::optional<std::string> applyOption(const WrittenOption& option, CommandLine&
             line.settings.statistics.report = std::string(*option.value);
             break;
         case Option::Pedigree:
+            line.settings.pedigreeFile = std::string(*option.value);
+            break;
         case Option::Pairs:
-            if (option.value->empty()) {
-                return "option " + singleQuoted(option.written) + " needs a file name";
-            }
-            (option.known->option == Option::Pedigree ? line.settings.pedigreeFile
-                                                      : line.settings.pairsFile) =
-                std::string(*option.value);
+            line.settings.pairsFile = std::string(*option.value);
             break;
         case Option::ErrorRate: {
             const auto rate = openUnitFraction(*option.value);

@@ -32,7 +32,6 @@ std::optional<std::string> statisticsOutputsProblem(const StatisticsOutputs& out
     for (std::size_t i = 0; i < std::size(named); ++i) {
         const auto& [file, option] = named[i];
         if (!*file) continue;
-        if ((*file)->empty()) return joined({option, " needs a file name"});
         if (sameFile(**file, parentsFile) || sameFile(**file, offspringFile)) {
             return joined({option, " names an input file; choose another name"});
         }

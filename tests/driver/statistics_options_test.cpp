@@ -131,7 +131,6 @@ INSTANTIATE_TEST_SUITE_P(
         RejectedNames{"TwiceTheSameFile",
                       {"--markers", "out", "--summary", "./out"},
                       "--summary and --markers name the same file"},
-        RejectedNames{"Empty", {"--summary="}, "--summary needs a file name"},
         RejectedNames{"OverThePedigree",
                       {"--pedigree", "p.tsv", "--summary", "p.tsv"},
                       "--summary and --pedigree name the same file"},
