@@ -108,16 +108,23 @@ read_frame <- function(frame, what, with_sex) {
 
   ids <- frame[[1L]]
   if (is.factor(ids)) ids <- as.character(ids)
+  # NaN is missing too, though as.character() makes it a word.
+  absent <- is.na(ids)
   ids <- trimws(as.character(ids))
-  for (row in which(is.na(ids) | !nzchar(ids))) {
+  for (row in which(absent | !nzchar(ids))) {
     problems$add(sprintf("row %d, column %s: the identifier is empty; every individual needs one",
+                         row, columns[1L]))
+  }
+  # The result tables write a missing parent as NA.
+  for (row in which(!absent & ids == "NA")) {
+    problems$add(sprintf("row %d, column %s: the identifier \"NA\" would read as missing in the results; rename it",
                          row, columns[1L]))
   }
   for (row in which(grepl("[\t\r\n]", ids))) {
     problems$add(sprintf("row %d, column %s: the identifier holds a tab or a line break; remove it",
                          row, columns[1L]))
   }
-  seen <- !is.na(ids) & nzchar(ids)
+  seen <- !absent & nzchar(ids)
   for (row in which(seen & duplicated(ids))) {
     first <- match(ids[row], ids)
     problems$add(sprintf("rows %d and %d: identifier \"%s\" is used twice; identifiers must be unique",

@@ -6,7 +6,8 @@ marker_stats <- function(parents, offspring = NULL, radius = 2, error_rate = 0.0
   if (!with_decision) {
     # The statistics come from the parents alone; the engine's data set needs
     # an offspring, so one typed at no locus stands in.
-    frame <- read_frame(parents, "parents", with_sex = TRUE)
+    # Read again below: its messages come from that reading.
+    frame <- suppressMessages(read_frame(parents, "parents", with_sex = TRUE))
     id <- "offspring"
     while (id %in% frame$ids) id <- paste0(id, "_")
     offspring <- data.frame(id = id, matrix(NA_integer_, nrow = 1L, ncol = ncol(frame$alleles)))

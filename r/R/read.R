@@ -14,21 +14,41 @@ read_genotypes <- function(path, role = c("auto", "parents", "offspring"),
     stop(sprintf("can not find %s input file", path), call. = FALSE)
   }
   content <- readBin(path, "raw", file.size(path))
-  header <- first_data_line(content)
-  if (format == "auto") format <- if (grepl("[A-Za-z,;]", header, useBytes = TRUE)) "named" else "legacy"
+  lines <- first_lines(content)
+  header <- named_header(lines)
+  if (format == "auto") {
+    # Text before a '#' can only be a named header: in a legacy table the
+    # values before it would be numbers.
+    named <- grepl("[A-Za-z,;]", c(first_legacy_row(lines), sub("#.*", "", header)),
+                   useBytes = TRUE)
+    format <- if (any(named)) "named" else "legacy"
+  }
   if (format == "legacy") read_legacy(path, role) else read_named(path, content, header, role)
 }
 
 allele_names <- function(loci) paste0(rep(loci, each = 2L), c("_1", "_2"))
 
-# The first line that is neither blank nor a comment: the header of a named
-# file, the first row of a legacy table.
-first_data_line <- function(content) {
+first_lines <- function(content) {
   start <- content[seq_len(min(length(content), 65536L))]
   start[start == as.raw(0L)] <- charToRaw(" ")
-  for (line in strsplit(rawToChar(start), "\n", fixed = TRUE, useBytes = TRUE)[[1L]]) {
+  lines <- strsplit(rawToChar(start), "\n", fixed = TRUE, useBytes = TRUE)[[1L]]
+  sub("\r$", "", lines, useBytes = TRUE)
+}
+
+# The first row of a legacy table: a '#' anywhere makes a line a comment.
+first_legacy_row <- function(lines) {
+  for (line in lines) {
     if (grepl("^[[:space:]]*$", line, useBytes = TRUE) ||
         grepl("#", line, fixed = TRUE, useBytes = TRUE)) next
+    return(line)
+  }
+  ""
+}
+
+# The header of a named file: only a line that starts with '#' is a comment.
+named_header <- function(lines) {
+  for (line in lines) {
+    if (grepl("^[[:space:]]*$", line, useBytes = TRUE) || startsWith(line, "#")) next
     return(line)
   }
   ""

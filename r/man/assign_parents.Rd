@@ -38,7 +38,8 @@ assign_parents(parents, offspring, radius = 2, error_rate = 0.01,
   and \code{"?"} mark a missing allele, and a locus with one allele missing
   counts as missing. A decimal size is rounded to the nearest base pair (a
   message says how many were). Identifiers must be unique across both data
-  frames. Every problem of a data frame is listed in one R error (up to 20),
+  frames, and none may be \code{"NA"}, which the results use for a missing
+  parent. Every problem of a data frame is listed in one R error (up to 20),
   each with its row and column and what to do.
 
   \strong{Decision.} Each dam-sire pair is scored by the log10 likelihood

@@ -19,7 +19,8 @@ read_genotypes(path, role = c("auto", "parents", "offspring"),
     the identifier) holds parents.}
   \item{format}{\code{"auto"} takes a file whose first line that is not blank
     or a comment holds a letter, a comma or a semicolon for a named file, any
-    other for an integer table.}
+    other for an integer table; a named file's header may hold a \code{#}
+    (only a line that starts with one is a comment there).}
 }
 \value{
   A data frame without factors, one row per individual in file order:

@@ -50,3 +50,13 @@ test_that("the marker table equals the program's for the shrimp data", {
   combined <- expected[expected$locus == "combined", c("excl1", "excl2", "excl_pair")]
   expect_lte(max(abs(attr(markers, "combined") - unlist(combined))), 5.1e-5)
 })
+
+test_that("parents alone report their rounded sizes once", {
+  parents <- transform(shrimp_parents(), DTLP109_1 = DTLP109_1 + 0.4)
+  messages <- character()
+  withCallingHandlers(marker_stats(parents), message = function(m) {
+    messages <<- c(messages, conditionMessage(m))
+    invokeRestart("muffleMessage")
+  })
+  expect_identical(messages, "parents: 26 decimal allele sizes rounded to whole base pairs\n")
+})

@@ -80,3 +80,21 @@ test_that("the shipped named shrimp files read as the bundled data and decide as
   expect_equal(without_attributes(assign_parents(parents, offspring)),
                read_program_table(file.path(run, "p.tsv")), ignore_attr = TRUE)
 })
+
+test_that("a '#' inside a named file's header is part of a name, not a comment", {
+  parents_file <- tempfile(fileext = ".csv")
+  writeLines(c("# two parents", "id,sex,Loc#1_1,Loc#1_2", "F1,F,152,156", "M1,M,152,160"),
+             parents_file)
+  parents <- read_genotypes(parents_file)
+  expect_identical(names(parents), c("id", "sex", "Loc#1_1", "Loc#1_2"))
+  expect_identical(parents$sex, c("F", "M"))
+  offspring_file <- tempfile(fileext = ".tsv")
+  writeLines(c("id\tLoc#1_1\tLoc#1_2", "1\t152\t156", "2\t152\t160"), offspring_file)
+  offspring <- read_genotypes(offspring_file)
+  expect_identical(names(offspring), c("id", "Loc#1_1", "Loc#1_2"))
+  expect_identical(offspring$`Loc#1_2`, c(156L, 160L))
+  # In a legacy table a '#' anywhere still makes the line a comment.
+  legacy_file <- tempfile(fileext = ".PRO")
+  writeLines(c("  # sons", "152 156 # first son", "152 160"), legacy_file)
+  expect_identical(read_genotypes(legacy_file)$L1_2, 160L)
+})
