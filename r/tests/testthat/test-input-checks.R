@@ -102,3 +102,15 @@ test_that("decimal sizes are rounded with a message", {
   expect_identical(without_attributes(pedigree),
                    without_attributes(assign_parents(small_parents(), small_offspring())))
 })
+
+test_that("identifiers held as numbers come back as the numbers, never in exponent form", {
+  # Spreadsheet readers give whole-number columns as doubles: 100000 and 3e6.
+  p <- transform(small_parents(), id = c(100000, 200000, 3e6, 123456789012))
+  o <- transform(small_offspring(), id = c(1e5 + 1, 2.5, 7))
+  pedigree <- assign_parents(p, o)
+  expect_identical(pedigree$offspring, c("100001", "2.5", "7"))
+  named <- c("100000", "200000", "3000000", "123456789012")
+  expect_true(all(c(pedigree$dam, pedigree$sire, pedigree$second_dam, pedigree$second_sire) %in%
+                  c(named, NA)))
+  expect_identical(pedigree$dam, assign_parents(transform(p, id = named), o)$dam)
+})
