@@ -110,6 +110,8 @@ read_frame <- function(frame, what, with_sex) {
   if (is.factor(ids)) ids <- as.character(ids)
   # NaN is missing too, though as.character() makes it a word.
   absent <- is.na(ids)
+  # as.character() would write 100000 as "1e+05"; every digit is kept instead.
+  if (is.double(ids)) ids <- ifelse(absent, NA_character_, formatC(ids, format = "fg", digits = 15))
   ids <- trimws(as.character(ids))
   for (row in which(absent | !nzchar(ids))) {
     problems$add(sprintf("row %d, column %s: the identifier is empty; every individual needs one",

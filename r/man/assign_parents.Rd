@@ -39,7 +39,8 @@ assign_parents(parents, offspring, radius = 2, error_rate = 0.01,
   counts as missing. A decimal size is rounded to the nearest base pair (a
   message says how many were). Identifiers must be unique across both data
   frames, and none may be \code{"NA"}, which the results use for a missing
-  parent. Every problem of a data frame is listed in one R error (up to 20),
+  parent. Identifiers that are numbers come back as text with all their
+  digits (\code{100000}, not \code{1e+05}). Every problem of a data frame is listed in one R error (up to 20),
   each with its row and column and what to do.
 
   \strong{Decision.} Each dam-sire pair is scored by the log10 likelihood
