@@ -11,6 +11,7 @@ max_problems <- 20L
 # name one locus: "X_1"/"X_2", "X.1"/"X.2", "Xa"/"Xb", "X"/"X" as in named
 # files, and "X"/"X.1", what data.frame() makes of a repeated name.
 locus_of_pair <- function(first, second) {
+  if (is.na(first) || is.na(second) || !nzchar(first) || !nzchar(second)) return(NA_character_)
   patterns <- list(c("_1", "_2"), c(".1", ".2"), c("a", "b"))
   for (suffixes in patterns) {
     if (endsWith(first, suffixes[1]) && endsWith(second, suffixes[2])) {
@@ -21,6 +22,11 @@ locus_of_pair <- function(first, second) {
   }
   if (first == second || second == paste0(first, ".1")) return(first)
   NA_character_
+}
+
+# A column in a message: its name, or its number where it has none.
+column_text <- function(name, column) {
+  if (is.na(name) || !nzchar(name)) sprintf("%d (no name)", column) else name
 }
 
 # The problems of one data frame: the first `max_problems` in words, the rest
@@ -155,12 +161,12 @@ read_frame <- function(frame, what, with_sex) {
   }
   loci <- character(length(allele_columns) / 2L)
   for (k in seq_along(loci)) {
-    a <- columns[allele_columns[2L * k - 1L]]
-    b <- columns[allele_columns[2L * k]]
-    loci[k] <- locus_of_pair(a, b)
+    a <- allele_columns[2L * k - 1L]
+    b <- allele_columns[2L * k]
+    loci[k] <- locus_of_pair(columns[a], columns[b])
     if (is.na(loci[k])) {
       problems$add(sprintf("columns %s and %s do not name one locus; name allele columns in pairs such as DTLP109_1, DTLP109_2",
-                           a, b))
+                           column_text(columns[a], a), column_text(columns[b], b)))
     }
   }
   for (locus in unique(loci[!is.na(loci) & duplicated(loci)])) {
