@@ -22,6 +22,19 @@ test_that("written reports hold the returned bytes and leave no temporaries", {
   expect_match(reports[["Parent.out"]], "^Radius = 4\n")
 })
 
+test_that("a report that cannot be written leaves every old report as it was", {
+  dir <- tempfile()
+  dir.create(dir)
+  file.copy(file.path(example_dir("penaeus_monodon"), c("parents.PAR", "sons.PRO")), dir)
+  for (name in c("Parent.out", "Fam.out")) writeLines("old", file.path(dir, name))
+  dir.create(file.path(dir, "Famgenotypes.out"))
+  error <- tryCatch(legacy_reports(dir, 4, write = TRUE), error = conditionMessage)
+  expect_identical(error, "can not write Famgenotypes.out output file: a directory stands there")
+  for (name in c("Parent.out", "Fam.out")) expect_identical(readLines(file.path(dir, name)), "old")
+  expect_setequal(list.files(dir, all.files = TRUE, no.. = TRUE),
+                  c("parents.PAR", "sons.PRO", "Parent.out", "Fam.out", "Famgenotypes.out"))
+})
+
 test_that("a table the program stops on gives its message as an R error", {
   dir <- tempfile()
   dir.create(dir)
