@@ -29,20 +29,38 @@ legacy_reports <- function(dir, radius = 2, threads = 1, write = FALSE) {
   reports
 }
 
-# Writes the reports as one set: each into a temporary file in `dir`, renamed
-# into place only when all were written, so a failure leaves no mixed set.
+# Writes the reports as one set: each into a temporary file in `dir`, then
+# moved into place, an old report first moved aside, so that a failure puts
+# every old report back and leaves no mixed set.
 write_report_set <- function(dir, reports) {
-  temporaries <- file.path(dir, paste0(".", names(reports), ".", Sys.getpid(), ".tmp"))
-  on.exit(unlink(temporaries[file.exists(temporaries)]), add = TRUE)
+  targets <- file.path(dir, names(reports))
+  stem <- file.path(dir, paste0(".", names(reports), ".", Sys.getpid()))
+  temporaries <- paste0(stem, ".tmp")
+  aside <- paste0(stem, ".old")
+  on.exit(unlink(c(temporaries, aside)[file.exists(c(temporaries, aside))]), add = TRUE)
+  for (name in names(reports)[dir.exists(targets)]) {
+    stop(sprintf("can not write %s output file: a directory stands there", name), call. = FALSE)
+  }
   for (i in seq_along(reports)) {
     connection <- file(temporaries[i], open = "wb")
     tryCatch(writeBin(charToRaw(reports[[i]]), connection), finally = close(connection))
   }
-  renamed <- file.rename(temporaries, file.path(dir, names(reports)))
-  if (!all(renamed)) {
-    stop(sprintf("can not write %s output file", names(reports)[!renamed][1L]), call. = FALSE)
+  moved_aside <- logical(length(targets))
+  placed <- logical(length(targets))
+  for (i in seq_along(targets)) {
+    if (file.exists(targets[i])) {
+      moved_aside[i] <- suppressWarnings(file.rename(targets[i], aside[i]))
+      if (!moved_aside[i]) break
+    }
+    placed[i] <- suppressWarnings(file.rename(temporaries[i], targets[i]))
+    if (!placed[i]) break
   }
-  invisible(file.path(dir, names(reports)))
+  if (!all(placed)) {
+    unlink(targets[placed])
+    file.rename(aside[moved_aside], targets[moved_aside])
+    stop(sprintf("can not write %s output file", names(reports)[!placed][1L]), call. = FALSE)
+  }
+  invisible(targets)
 }
 
 # The program's warnings (one per line, on its standard error) as R warnings.
