@@ -19,7 +19,8 @@ legacy_reports(dir, radius = 2, threads = 1, write = FALSE)
     the same for any number.}
   \item{write}{when \code{TRUE}, the reports are also written into \code{dir}
     as one set: each into a temporary file there, all renamed into place only
-    when all were written.}
+    when all were written; when one cannot replace its old report (a
+    directory of that name is refused at once), the old reports are put back.}
 }
 \value{
   A named character vector of length three, \code{"Parent.out"},
