@@ -9,6 +9,7 @@
 #include <system_error>
 #include <utility>
 
+#include "base/shown_text.hpp"
 #include "driver/named_inputs.hpp"
 
 namespace parentmatch {
@@ -127,31 +128,8 @@ CommandLine rejected(std::string problem) {
     return line;
 }
 
-// Control characters are written as escapes, so that the message stays one
-// line and an argument cannot steer the terminal.
 std::string singleQuoted(std::string_view text) {
-    std::string result;
-    result.reserve(text.size() + 2);
-    result += '\'';
-    for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (c == '\n') {
-            result += "\\n";
-        } else if (c == '\t') {
-            result += "\\t";
-        } else if (c == '\r') {
-            result += "\\r";
-        } else if (byte < 0x20 || byte == 0x7f) {
-            constexpr char hex[] = "0123456789abcdef";
-            result += "\\x";
-            result += hex[byte >> 4];
-            result += hex[byte & 0xf];
-        } else {
-            result += c;
-        }
-    }
-    result += '\'';
-    return result;
+    return '\'' + withControlsEscaped(text) + '\'';
 }
 
 std::string invalidValue(std::string_view value, std::string_view written, std::string_view range) {

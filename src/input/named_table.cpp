@@ -12,6 +12,8 @@
 #include <utility>
 #include <vector>
 
+#include "base/shown_text.hpp"
+
 namespace parentmatch {
 
 namespace {
@@ -31,22 +33,7 @@ bool equalsIgnoringCase(std::string_view a, std::string_view b) {
     return true;
 }
 
-std::string quoted(std::string_view text) {
-    std::string shown = "\"";
-    for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x20 || byte == 0x7f) {
-            constexpr char hex[] = "0123456789abcdef";
-            shown += "\\x";
-            shown += hex[byte >> 4];
-            shown += hex[byte & 0xf];
-        } else {
-            shown += c;
-        }
-    }
-    shown += '"';
-    return shown;
-}
+std::string quoted(std::string_view text) { return '"' + withControlsEscaped(text) + '"'; }
 
 // Long values are cut in messages, so one bad cell cannot flood the console.
 std::string shownValue(std::string_view text) {

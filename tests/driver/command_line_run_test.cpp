@@ -276,7 +276,7 @@ INSTANTIATE_TEST_SUITE_P(
         // Written escaped: still one line, and nothing for the terminal to act on.
         UsageCase{"ControlCharactersInTheArgument",
                   {"--x\ny\x1b[2J\t"},
-                  "parentmatch: unknown option '--x\\ny\\x1b[2J\\t'; try 'parentmatch --help'\n"},
+                  "parentmatch: unknown option '--x\\x0ay\\x1b[2J\\x09'; try 'parentmatch --help'\n"},
         UsageCase{"MissingDirectoryAfterBadOption",
                   {"-C", "missing", "-j", "0"},
                   "parentmatch: invalid value '0' for option '-j' (a whole number from 1 to "
