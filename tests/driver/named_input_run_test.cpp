@@ -147,7 +147,24 @@ INSTANTIATE_TEST_SUITE_P(
                        "1 2 1001\n",
                        "1 2\n",
                        {"--locus-names", "A,B"},
-                       "parentmatch: --locus-names gives 2 names, the tables hold 1 loci\n"}),
+                       "parentmatch: --locus-names gives 2 names, the tables hold 1 loci\n"},
+        ConvertProblem{"EmptyLocusName",
+                       "1 2 3 4 1001\n",
+                       "1 2 3 4\n",
+                       {"--locus-names", "A,"},
+                       "parentmatch: --locus-names: name 2 is empty; give every locus a name\n"},
+        ConvertProblem{"LocusNameTwice",
+                       "1 2 3 4 1001\n",
+                       "1 2 3 4\n",
+                       {"--locus-names", "A,A"},
+                       "parentmatch: --locus-names: \"A\" is given twice; give every locus its "
+                       "own name\n"},
+        ConvertProblem{"LocusNameWithLineBreak",
+                       "1 2 3 4 1001\n",
+                       "1 2 3 4\n",
+                       {"--locus-names", "A\nB,C"},
+                       "parentmatch: --locus-names: name 1 holds a line break, tab or other "
+                       "control character; remove it\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct NamedProblem {
