@@ -1,5 +1,6 @@
 #include "driver/named_inputs.hpp"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -115,6 +116,30 @@ std::vector<std::string> offspringNames(const Dataset& legacy, bool& prefixed) {
     return names;
 }
 
+// Names that would not read back as the same loci, said as the option's
+// problem rather than as one of the files not yet written.
+void checkLocusNames(const std::vector<std::string>& names) {
+    std::unordered_map<std::string_view, bool> seen;
+    for (std::size_t l = 0; l < names.size(); ++l) {
+        const std::string& name = names[l];
+        const std::string number = std::to_string(l + 1);
+        if (name.empty()) {
+            throw Error("--locus-names: name " + number + " is empty; give every locus a name");
+        }
+        const bool control = std::any_of(name.begin(), name.end(), [](char c) {
+            return static_cast<unsigned char>(c) < 0x20 || c == 0x7f;
+        });
+        if (control) {
+            throw Error("--locus-names: name " + number +
+                        " holds a line break, tab or other control character; remove it");
+        }
+        if (!seen.emplace(name, true).second) {
+            throw Error("--locus-names: \"" + name +
+                        "\" is given twice; give every locus its own name");
+        }
+    }
+}
+
 Dataset convertedDataset(const fs::path& directory, const NamedSettings& named, Console console) {
     const GenotypeTable parents =
         readGenotypeTable((directory / "parents.PAR").string(), legacyMissingCode, "#");
@@ -128,6 +153,7 @@ Dataset convertedDataset(const fs::path& directory, const NamedSettings& named, 
             throw Error("--locus-names gives " + std::to_string(named.locusNames.size()) +
                         " names, the tables hold " + std::to_string(loci.size()) + " loci");
         }
+        checkLocusNames(named.locusNames);
         loci = named.locusNames;
     }
     bool prefixed = false;
