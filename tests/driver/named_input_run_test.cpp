@@ -148,6 +148,20 @@ INSTANTIATE_TEST_SUITE_P(
                        "1 2\n",
                        {"--locus-names", "A,B"},
                        "parentmatch: --locus-names gives 2 names, the tables hold 1 loci\n"},
+        ConvertProblem{"ParentSizeNamedInputRefuses",
+                       "1 2 1001\n3 150000 2001\n",
+                       "1 2\n",
+                       {},
+                       "parentmatch: ./parents.PAR:2: value 2: 150000 is larger than 100000 bp, "
+                       "which named input does not take as a size; correct it, or write -99 if "
+                       "it is not known\n"},
+        ConvertProblem{"SonSizeNamedInputRefuses",
+                       "1 2 1001\n",
+                       "# sizes\n\n100001 2\n",
+                       {},
+                       "parentmatch: ./sons.PRO:3: value 1: 100001 is larger than 100000 bp, "
+                       "which named input does not take as a size; correct it, or write -99 if "
+                       "it is not known\n"},
         ConvertProblem{"EmptyLocusName",
                        "1 2 3 4 1001\n",
                        "1 2 3 4\n",
