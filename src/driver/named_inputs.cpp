@@ -102,6 +102,22 @@ void checkLegacyRows(const GenotypeTable& parents, const GenotypeTable& sons) {
     }
 }
 
+// Sizes the named reader would refuse, found where the user can mend them.
+void checkSizesForNamed(const GenotypeTable& table, std::size_t alleles) {
+    for (std::size_t i = 0; i < table.rowCount(); ++i) {
+        const auto row = table.row(i);
+        for (std::size_t v = 0; v < alleles; ++v) {
+            if (row[v] <= largestNamedSize) continue;
+            std::ostringstream message;
+            message << table.fileName() << ':' << table.lineNumber(i) << ": value " << v + 1 << ": "
+                    << row[v] << " is larger than " << largestNamedSize
+                    << " bp, which named input does not take as a size; correct it, or write "
+                    << legacyMissingCode << " if it is not known";
+            throw Error(message.str(), table.fileName(), table.lineNumber(i), v + 1);
+        }
+    }
+}
+
 // Offspring are named by their son number, unless a parent already has such
 // a number as identifier: then all get the prefix "S", so names stay unique.
 std::vector<std::string> offspringNames(const Dataset& legacy, bool& prefixed) {
@@ -146,6 +162,8 @@ Dataset convertedDataset(const fs::path& directory, const NamedSettings& named, 
     const GenotypeTable sons =
         readGenotypeTable((directory / "sons.PRO").string(), legacyMissingCode, "#");
     checkLegacyRows(parents, sons);
+    checkSizesForNamed(parents, sons.row(0).size());
+    checkSizesForNamed(sons, sons.row(0).size());
     const Dataset legacy = datasetFromLegacyTables(parents, sons, RunParameters{}.motherIdLimit);
     std::vector<std::string> loci = legacy.locusNames();
     if (!named.locusNames.empty()) {
