@@ -98,6 +98,25 @@ TEST(ConvertToNamed, NamesOffspringApartFromParentsNumberedLikeThem) {
     EXPECT_EQ("id,L1_1,L1_2\nS1,100,108\nS2,NA,NA\n", directory.read("offspring.csv"));
 }
 
+// A value read otherwise than written changes what the files say, so the
+// conversion warns about it as a run does.
+TEST(ConvertToNamed, WarnsAboutValuesReadOtherwiseThanWritten) {
+    ScratchDirectory directory;
+    directory.write("parents.PAR", "100 -5 1001\n104 106x 2001\n");
+    directory.write("sons.PRO", "100 104\n");
+    const ProgramResult result = run(directory, {"--convert-to-named", "."});
+    EXPECT_EQ(0, result.status) << result.err;
+    EXPECT_EQ(
+        "parentmatch: warning: ./parents.PAR:1: \"-5\" is negative: read as unusable (-100000), "
+        "and so is the value after it\n"
+        "parentmatch: warning: ./parents.PAR:2: \"106x\" read as 106\n"
+        "parentmatch: warning: ./parents.PAR:1: the identifier is read as -100000, which is not "
+        "positive\n"
+        "parentmatch: wrote ./parents.csv and ./offspring.csv\n",
+        result.err);
+    EXPECT_EQ("id,sex,L1_1,L1_2\n-100000,F,NA,NA\n2001,M,104,106\n", directory.read("parents.csv"));
+}
+
 struct ConvertProblem {
     const char* name;
     std::string parents;
