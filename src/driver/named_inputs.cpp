@@ -16,6 +16,7 @@
 #include "base/fatal_error.hpp"
 #include "driver/directory_lock.hpp"
 #include "driver/output_set.hpp"
+#include "driver/reading_warnings.hpp"
 #include "input/genotype_table.hpp"
 #include "model/legacy_dataset.hpp"
 
@@ -162,6 +163,8 @@ Dataset convertedDataset(const fs::path& directory, const NamedSettings& named, 
     const GenotypeTable sons =
         readGenotypeTable((directory / "sons.PRO").string(), legacyMissingCode, "#");
     checkLegacyRows(parents, sons);
+    // Read as a run reads them, so the same warnings say what was read otherwise.
+    writeReadingWarnings(parents, sons, console.err);
     checkSizesForNamed(parents, sons.row(0).size());
     checkSizesForNamed(sons, sons.row(0).size());
     const Dataset legacy = datasetFromLegacyTables(parents, sons, RunParameters{}.motherIdLimit);
