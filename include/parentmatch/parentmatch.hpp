@@ -477,6 +477,10 @@ inline constexpr std::size_t maxNameBytes = 200;
 // The strict reader lists this many problems of a file, then counts the rest.
 inline constexpr std::size_t maxListedProblems = 20;
 
+// The largest allele size named input takes, in bp: a larger number is no
+// fragment length, most likely a wrong column.
+inline constexpr std::int32_t largestNamedSize = 100000;
+
 struct NamedInputOptions {
     // The cell texts that mean "allele missing" (compared exactly after the
     // blanks around a cell are dropped); "" is the empty cell.

@@ -1,5 +1,6 @@
 #include "driver/named_inputs.hpp"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -15,6 +16,7 @@
 #include "base/fatal_error.hpp"
 #include "driver/directory_lock.hpp"
 #include "driver/output_set.hpp"
+#include "driver/reading_warnings.hpp"
 #include "input/genotype_table.hpp"
 #include "model/legacy_dataset.hpp"
 
@@ -101,6 +103,22 @@ void checkLegacyRows(const GenotypeTable& parents, const GenotypeTable& sons) {
     }
 }
 
+// Sizes the named reader would refuse, found where the user can mend them.
+void checkSizesForNamed(const GenotypeTable& table, std::size_t alleles) {
+    for (std::size_t i = 0; i < table.rowCount(); ++i) {
+        const auto row = table.row(i);
+        for (std::size_t v = 0; v < alleles; ++v) {
+            if (row[v] <= largestNamedSize) continue;
+            std::ostringstream message;
+            message << table.fileName() << ':' << table.lineNumber(i) << ": value " << v + 1 << ": "
+                    << row[v] << " is larger than " << largestNamedSize
+                    << " bp, which named input does not take as a size; correct it, or write "
+                    << legacyMissingCode << " if it is not known";
+            throw Error(message.str(), table.fileName(), table.lineNumber(i), v + 1);
+        }
+    }
+}
+
 // Offspring are named by their son number, unless a parent already has such
 // a number as identifier: then all get the prefix "S", so names stay unique.
 std::vector<std::string> offspringNames(const Dataset& legacy, bool& prefixed) {
@@ -115,12 +133,40 @@ std::vector<std::string> offspringNames(const Dataset& legacy, bool& prefixed) {
     return names;
 }
 
+// Names that would not read back as the same loci, said as the option's
+// problem rather than as one of the files not yet written.
+void checkLocusNames(const std::vector<std::string>& names) {
+    std::unordered_map<std::string_view, bool> seen;
+    for (std::size_t l = 0; l < names.size(); ++l) {
+        const std::string& name = names[l];
+        const std::string number = std::to_string(l + 1);
+        if (name.empty()) {
+            throw Error("--locus-names: name " + number + " is empty; give every locus a name");
+        }
+        const bool control = std::any_of(name.begin(), name.end(), [](char c) {
+            return static_cast<unsigned char>(c) < 0x20 || c == 0x7f;
+        });
+        if (control) {
+            throw Error("--locus-names: name " + number +
+                        " holds a line break, tab or other control character; remove it");
+        }
+        if (!seen.emplace(name, true).second) {
+            throw Error("--locus-names: \"" + name +
+                        "\" is given twice; give every locus its own name");
+        }
+    }
+}
+
 Dataset convertedDataset(const fs::path& directory, const NamedSettings& named, Console console) {
     const GenotypeTable parents =
         readGenotypeTable((directory / "parents.PAR").string(), legacyMissingCode, "#");
     const GenotypeTable sons =
         readGenotypeTable((directory / "sons.PRO").string(), legacyMissingCode, "#");
     checkLegacyRows(parents, sons);
+    // Read as a run reads them, so the same warnings say what was read otherwise.
+    writeReadingWarnings(parents, sons, console.err);
+    checkSizesForNamed(parents, sons.row(0).size());
+    checkSizesForNamed(sons, sons.row(0).size());
     const Dataset legacy = datasetFromLegacyTables(parents, sons, RunParameters{}.motherIdLimit);
     std::vector<std::string> loci = legacy.locusNames();
     if (!named.locusNames.empty()) {
@@ -128,6 +174,7 @@ Dataset convertedDataset(const fs::path& directory, const NamedSettings& named, 
             throw Error("--locus-names gives " + std::to_string(named.locusNames.size()) +
                         " names, the tables hold " + std::to_string(loci.size()) + " loci");
         }
+        checkLocusNames(named.locusNames);
         loci = named.locusNames;
     }
     bool prefixed = false;

@@ -18,9 +18,6 @@ namespace parentmatch {
 
 namespace {
 
-// Sizes above this are no fragment lengths; most likely a wrong column.
-constexpr std::int64_t maxAlleleSize = 100000;
-
 bool isBlank(char c) { return c == ' ' || c == '\t'; }
 
 char lowered(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
@@ -431,7 +428,7 @@ SizeReading readSize(const Cell& cell, const NamedInputOptions& options) {
     std::int64_t whole = 0;
     std::size_t digits = 0;
     for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i, ++digits) {
-        if (whole <= maxAlleleSize) whole = whole * 10 + (text[i] - '0');
+        if (whole <= largestNamedSize) whole = whole * 10 + (text[i] - '0');
     }
     bool roundUp = false;
     bool hasFraction = false;
@@ -456,8 +453,8 @@ SizeReading readSize(const Cell& cell, const NamedInputOptions& options) {
         return reading;
     }
     const std::int64_t value = whole + (roundUp ? 1 : 0);
-    if (value > maxAlleleSize) {
-        reading.problem = shownValue(text) + ": larger than " + std::to_string(maxAlleleSize) +
+    if (value > largestNamedSize) {
+        reading.problem = shownValue(text) + ": larger than " + std::to_string(largestNamedSize) +
                           " bp, so not an allele size; check that the column holds sizes";
         return reading;
     }

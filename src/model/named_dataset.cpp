@@ -135,6 +135,16 @@ Dataset datasetFromNamedTables(const NamedTable& parents, const NamedTable& offs
         if (parentLocus.count(offspring.locusNames()[l]) == 0) missingLocus(offspring, l, parents);
     }
 
+    // The pedigree and pairs tables write NA for no parent.
+    for (const NamedTable* table : {&parents, &offspring}) {
+        for (std::size_t i = 0; i < table->names().size(); ++i) {
+            if (table->names()[i] != "NA") continue;
+            add(lineOf(*table, i) +
+                    ": column 1: identifier \"NA\" is what the pedigree writes for no parent; "
+                    "give the animal another identifier",
+                table->fileName(), table->lines()[i], 1);
+        }
+    }
     std::unordered_map<std::string_view, std::size_t> parentByName;
     for (std::size_t p = 0; p < parents.names().size(); ++p) {
         parentByName.emplace(parents.names()[p], p);

@@ -98,6 +98,25 @@ TEST(ConvertToNamed, NamesOffspringApartFromParentsNumberedLikeThem) {
     EXPECT_EQ("id,L1_1,L1_2\nS1,100,108\nS2,NA,NA\n", directory.read("offspring.csv"));
 }
 
+// A value read otherwise than written changes what the files say, so the
+// conversion warns about it as a run does.
+TEST(ConvertToNamed, WarnsAboutValuesReadOtherwiseThanWritten) {
+    ScratchDirectory directory;
+    directory.write("parents.PAR", "100 -5 1001\n104 106x 2001\n");
+    directory.write("sons.PRO", "100 104\n");
+    const ProgramResult result = run(directory, {"--convert-to-named", "."});
+    EXPECT_EQ(0, result.status) << result.err;
+    EXPECT_EQ(
+        "parentmatch: warning: ./parents.PAR:1: \"-5\" is negative: read as unusable (-100000), "
+        "and so is the value after it\n"
+        "parentmatch: warning: ./parents.PAR:2: \"106x\" read as 106\n"
+        "parentmatch: warning: ./parents.PAR:1: the identifier is read as -100000, which is not "
+        "positive\n"
+        "parentmatch: wrote ./parents.csv and ./offspring.csv\n",
+        result.err);
+    EXPECT_EQ("id,sex,L1_1,L1_2\n-100000,F,NA,NA\n2001,M,104,106\n", directory.read("parents.csv"));
+}
+
 struct ConvertProblem {
     const char* name;
     std::string parents;
@@ -147,7 +166,38 @@ INSTANTIATE_TEST_SUITE_P(
                        "1 2 1001\n",
                        "1 2\n",
                        {"--locus-names", "A,B"},
-                       "parentmatch: --locus-names gives 2 names, the tables hold 1 loci\n"}),
+                       "parentmatch: --locus-names gives 2 names, the tables hold 1 loci\n"},
+        ConvertProblem{"ParentSizeNamedInputRefuses",
+                       "1 2 1001\n3 150000 2001\n",
+                       "1 2\n",
+                       {},
+                       "parentmatch: ./parents.PAR:2: value 2: 150000 is larger than 100000 bp, "
+                       "which named input does not take as a size; correct it, or write -99 if "
+                       "it is not known\n"},
+        ConvertProblem{"SonSizeNamedInputRefuses",
+                       "1 2 1001\n",
+                       "# sizes\n\n100001 2\n",
+                       {},
+                       "parentmatch: ./sons.PRO:3: value 1: 100001 is larger than 100000 bp, "
+                       "which named input does not take as a size; correct it, or write -99 if "
+                       "it is not known\n"},
+        ConvertProblem{"EmptyLocusName",
+                       "1 2 3 4 1001\n",
+                       "1 2 3 4\n",
+                       {"--locus-names", "A,"},
+                       "parentmatch: --locus-names: name 2 is empty; give every locus a name\n"},
+        ConvertProblem{"LocusNameTwice",
+                       "1 2 3 4 1001\n",
+                       "1 2 3 4\n",
+                       {"--locus-names", "A,A"},
+                       "parentmatch: --locus-names: \"A\" is given twice; give every locus its "
+                       "own name\n"},
+        ConvertProblem{"LocusNameWithLineBreak",
+                       "1 2 3 4 1001\n",
+                       "1 2 3 4\n",
+                       {"--locus-names", "A\nB,C"},
+                       "parentmatch: --locus-names: name 1 holds a line break, tab or other "
+                       "control character; remove it\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct NamedProblem {

@@ -186,6 +186,28 @@ TEST(NamedDataSet, ListsLociOfOneFileOnlyAndIdentifiersOfBoth) {
     }
 }
 
+// The pedigree and pairs tables write NA where there is no parent; an animal
+// so named would read as none there.
+TEST(NamedDataSet, RefusesTheIdentifierNAInEitherFile) {
+    try {
+        datasetFromNamedTables(parents("id,sex,A_1,A_2\nF1,F,1,2\nNA,M,1,2\n"),
+                               offspring("id,A_1,A_2\nO1,1,2\nNA,1,2\n"));
+        FAIL() << "accepted";
+    } catch (const Error& error) {
+        EXPECT_STREQ(
+            "parents.csv:3: column 1: identifier \"NA\" is what the pedigree writes for no "
+            "parent; give the animal another identifier\n"
+            "offspring.csv:3: column 1: identifier \"NA\" is what the pedigree writes for no "
+            "parent; give the animal another identifier\n"
+            "offspring.csv:3: column 1: identifier \"NA\" is also a parent (parents.csv:3); "
+            "give every animal its own identifier",
+            error.what());
+        EXPECT_EQ("parents.csv", error.file());
+        EXPECT_EQ(3u, error.line());
+        EXPECT_EQ(1u, error.column());
+    }
+}
+
 TEST(NamedDataSet, PutsTheOffspringLociInTheParentsOrder) {
     const Dataset data =
         datasetFromNamedTables(parents("id,sex,A_1,A_2,B_1,B_2\nF1,F,1,2,3,4\n"),
