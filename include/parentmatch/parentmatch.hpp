@@ -204,7 +204,8 @@ struct Assignment {
 // One decision per offspring. Parents of unknown sex are tried as dam and as
 // sire, never with themselves. The same result for any thread count. Throws
 // Error for parameters out of range (negative mismatches, an error rate
-// outside (0, 1)); a negative tolerance explains no allele.
+// outside (0, 1)) and for a data set not made by makeDataset; a negative
+// tolerance explains no allele.
 // `offspringScored`, when set, is told the number of offspring (real, then
 // simulated for the thresholds) of each finished block, from the thread that
 // scored it; an exception it throws stops the run and leaves assignParents.
@@ -212,7 +213,7 @@ Assignment assignParents(const Dataset& data, const AssignmentParameters& parame
                          const std::function<void(std::size_t)>& offspringScored = {});
 
 // Tab-separated, a header line, one row per offspring in order; "NA" where
-// nothing applies.
+// nothing applies. Both throw Error for an assignment of another data set.
 void writePedigreeTable(std::ostream& out, const Dataset& data, const Assignment& assignment);
 // Every ranked pair of every offspring, best first, with the same columns.
 void writePairsTable(std::ostream& out, const Dataset& data, const Assignment& assignment);
