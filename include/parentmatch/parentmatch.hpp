@@ -451,7 +451,9 @@ std::vector<Family> assembleFamilies(const AnalysisInput& input, const std::vect
                                      const RunParameters& parameters);
 
 // Parent.out: every son with a candidate, mothers and fathers side by side.
-// The writers neither open, close nor check their streams.
+// The writers neither open, close nor check their streams. They, and
+// assembleFamilies, throw Error for records or families that name a son or a
+// parent `input` lacks.
 void writeParentReport(std::ostream& out, const AnalysisInput& input,
                        const std::vector<SonRecord>& sons, const RunParameters& parameters);
 
