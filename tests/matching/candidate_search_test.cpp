@@ -148,6 +148,8 @@ TEST(CandidateSearchTest, InputWithoutARoleOrLabelForEveryoneIsRefused) {
     refused([](AnalysisInput& input) { input.parentRoles.pop_back(); });
     refused([](AnalysisInput& input) { input.parentLabels.push_back("x"); });
     refused([](AnalysisInput& input) { input.sonLabels.clear(); });
+    // A role outside the three, as a cast from a code would give.
+    refused([](AnalysisInput& input) { input.parentRoles[0] = static_cast<Sex>(3); });
 }
 
 TEST(CandidateSearchTest, RecordsAndFamiliesOfAnotherInputAreRefused) {

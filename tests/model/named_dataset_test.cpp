@@ -195,5 +195,15 @@ TEST(NamedDataSet, PutsTheOffspringLociInTheParentsOrder) {
               allAlleles(data.offspring()));
 }
 
+TEST(DataSet, RefusesASexOtherThanFemaleMaleOrUnknown) {
+    // The search would try such a parent in no role, the assignment in both.
+    const auto withSex = [](Sex sex) {
+        return makeDataset({"L1"}, makeGenotypeMatrix(1, {100, 102, 104, 106}), {"a", "b"},
+                           {Sex::Female, sex}, makeGenotypeMatrix(1, {100, 104}), {"o"});
+    };
+    EXPECT_NO_THROW(withSex(Sex::Unknown));
+    EXPECT_THROW(withSex(static_cast<Sex>(3)), Error);
+}
+
 }  // namespace
 }  // namespace parentmatch
