@@ -118,7 +118,7 @@ class Dataset {
 };
 
 // Checks that both matrices have one locus per name, that there is one name
-// (and for parents one sex) per individual, and that there is at least one
+// (and for parents one sex, a value of Sex) per individual, and that there is at least one
 // parent and one offspring. Throws Error otherwise.
 Dataset makeDataset(std::vector<std::string> locusNames, GenotypeMatrix parents,
                     std::vector<std::string> parentNames, std::vector<Sex> parentSex,

@@ -85,6 +85,10 @@ void requireConsistent(const AnalysisInput& input) {
         throw Error(
             "an analysis input needs one role and one label per parent and one label per son");
     }
+    if (std::any_of(input.parentRoles.begin(), input.parentRoles.end(),
+                    [](Sex role) { return role > Sex::Unknown; })) {
+        throw Error("a parent's role is female, male or unknown");
+    }
 }
 
 namespace {

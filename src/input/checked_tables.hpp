@@ -5,8 +5,8 @@
 
 namespace parentmatch {
 
-// Throws Error unless `input` has one role and one label per parent and one
-// label per son: a client may have filled them in itself.
+// Throws Error unless `input` has one role (female, male or unknown) and one
+// label per parent and one label per son: a client may have filled them in itself.
 void requireConsistent(const AnalysisInput& input);
 
 // Throws Error unless every son and parent that the records or families name
