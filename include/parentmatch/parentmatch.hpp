@@ -633,8 +633,8 @@ std::vector<std::vector<std::pair<std::int32_t, std::size_t>>> alleleSizeCounts(
 // The marker table: a header line, one tab-separated row per locus (`locus
 // typed alleles Ho He PIC null_freq excl1 excl2 excl_pair mismatch_rate`, four
 // decimals) and a row `combined` with the combined exclusion probabilities.
-// `mismatchRates` holds one rate per locus, or nothing without a decision; NA
-// stands where nothing applies.
+// `mismatchRates` holds one rate per locus, or nothing without a decision
+// (Error otherwise); NA stands where nothing applies.
 void writeMarkerTable(std::ostream& out, std::span<const MarkerStatistics> loci,
                       std::span<const std::optional<double>> mismatchRates);
 
