@@ -554,7 +554,8 @@ void writeNamedOffspring(std::ostream& out, const Dataset& data);
 
 // A data set as the input of the candidate search and its three reports:
 // each parent tried as its sex says and written by its name, each offspring
-// written by its name. Missing alleles are given `parameters.missingValueCode`.
+// written by its name. Missing alleles are given `parameters.missingValueCode`;
+// Error when that code is an allele size of the data set.
 AnalysisInput analysisInputFromDataset(const Dataset& data, const RunParameters& parameters);
 
 // ---------------------------------------------------------------------------
