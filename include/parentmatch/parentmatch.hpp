@@ -118,7 +118,7 @@ class Dataset {
 };
 
 // Checks that both matrices have one locus per name, that there is one name
-// (and for parents one sex) per individual, and that there is at least one
+// (and for parents one sex, a value of Sex) per individual, and that there is at least one
 // parent and one offspring. Throws Error otherwise.
 Dataset makeDataset(std::vector<std::string> locusNames, GenotypeMatrix parents,
                     std::vector<std::string> parentNames, std::vector<Sex> parentSex,
@@ -204,7 +204,8 @@ struct Assignment {
 // One decision per offspring. Parents of unknown sex are tried as dam and as
 // sire, never with themselves. The same result for any thread count. Throws
 // Error for parameters out of range (negative mismatches, an error rate
-// outside (0, 1)); a negative tolerance explains no allele.
+// outside (0, 1)) and for a data set not made by makeDataset; a negative
+// tolerance explains no allele.
 // `offspringScored`, when set, is told the number of offspring (real, then
 // simulated for the thresholds) of each finished block, from the thread that
 // scored it; an exception it throws stops the run and leaves assignParents.
@@ -212,7 +213,7 @@ Assignment assignParents(const Dataset& data, const AssignmentParameters& parame
                          const std::function<void(std::size_t)>& offspringScored = {});
 
 // Tab-separated, a header line, one row per offspring in order; "NA" where
-// nothing applies.
+// nothing applies. Both throw Error for an assignment of another data set.
 void writePedigreeTable(std::ostream& out, const Dataset& data, const Assignment& assignment);
 // Every ranked pair of every offspring, best first, with the same columns.
 void writePairsTable(std::ostream& out, const Dataset& data, const Assignment& assignment);
@@ -450,7 +451,9 @@ std::vector<Family> assembleFamilies(const AnalysisInput& input, const std::vect
                                      const RunParameters& parameters);
 
 // Parent.out: every son with a candidate, mothers and fathers side by side.
-// The writers neither open, close nor check their streams.
+// The writers neither open, close nor check their streams. They, and
+// assembleFamilies, throw Error for records or families that name a son or a
+// parent `input` lacks.
 void writeParentReport(std::ostream& out, const AnalysisInput& input,
                        const std::vector<SonRecord>& sons, const RunParameters& parameters);
 
@@ -555,7 +558,8 @@ void writeNamedOffspring(std::ostream& out, const Dataset& data);
 
 // A data set as the input of the candidate search and its three reports:
 // each parent tried as its sex says and written by its name, each offspring
-// written by its name. Missing alleles are given `parameters.missingValueCode`.
+// written by its name. Missing alleles are given `parameters.missingValueCode`;
+// Error when that code is an allele size of the data set.
 AnalysisInput analysisInputFromDataset(const Dataset& data, const RunParameters& parameters);
 
 // ---------------------------------------------------------------------------
@@ -634,8 +638,8 @@ std::vector<std::vector<std::pair<std::int32_t, std::size_t>>> alleleSizeCounts(
 // The marker table: a header line, one tab-separated row per locus (`locus
 // typed alleles Ho He PIC null_freq excl1 excl2 excl_pair mismatch_rate`, four
 // decimals) and a row `combined` with the combined exclusion probabilities.
-// `mismatchRates` holds one rate per locus, or nothing without a decision; NA
-// stands where nothing applies.
+// `mismatchRates` holds one rate per locus, or nothing without a decision
+// (Error otherwise); NA stands where nothing applies.
 void writeMarkerTable(std::ostream& out, std::span<const MarkerStatistics> loci,
                       std::span<const std::optional<double>> mismatchRates);
 

@@ -456,6 +456,11 @@ Assignment assignParents(const Dataset& data, const AssignmentParameters& parame
     if (parameters.maxMismatches && *parameters.maxMismatches < 0) {
         throw Error("the most mismatches allowed cannot be negative");
     }
+    // Only a default-constructed Dataset lacks them; makeDataset refuses that.
+    if (data.locusCount() == 0 || data.parents().individualCount() == 0 ||
+        data.offspring().individualCount() == 0) {
+        throw Error("a data set needs at least one locus, one parent and one offspring");
+    }
     const std::size_t loci = data.locusCount();
     const std::int32_t tolerance = std::clamp(parameters.tolerance, -1, widestTolerance);
     AssignmentThresholds thresholds;

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <ostream>
 #include <parentmatch/parentmatch.hpp>
 #include <string>
@@ -15,9 +16,30 @@ std::string_view parentName(const Dataset& data, std::size_t parent) {
                               : std::string_view(data.parentNames()[parent]);
 }
 
+// An assignment made for another data set would name offspring or parents
+// this one lacks.
+void requireFits(const Dataset& data, const Assignment& assignment) {
+    const std::size_t parents = data.parents().individualCount();
+    const auto fits = [parents](const PairScore& p) {
+        return (p.dam == noParent || p.dam < parents) && (p.sire == noParent || p.sire < parents);
+    };
+    bool fitting = assignment.offspring.size() == data.offspringNames().size();
+    for (const OffspringAssignment& a : assignment.offspring) {
+        if (!fitting) break;
+        fitting = (!a.best || fits(*a.best)) && (!a.second || fits(*a.second)) &&
+                  std::all_of(a.rankedPairs.begin(), a.rankedPairs.end(), fits);
+    }
+    if (!fitting) {
+        throw Error(
+            "an assignment needs one decision per offspring of the data set, naming its parents "
+            "only");
+    }
+}
+
 }  // namespace
 
 void writePedigreeTable(std::ostream& out, const Dataset& data, const Assignment& assignment) {
+    requireFits(data, assignment);
     TextWriter t(out);
     t << "offspring\tdam\tsire\tstatus\tscore\tdelta\tmismatches\tdeviation\tloci_compared"
          "\tsecond_dam\tsecond_sire\tsecond_score\tsecond_mismatches\tsecond_deviation\n";
@@ -62,6 +84,7 @@ void writePedigreeTable(std::ostream& out, const Dataset& data, const Assignment
 }
 
 void writePairsTable(std::ostream& out, const Dataset& data, const Assignment& assignment) {
+    requireFits(data, assignment);
     TextWriter t(out);
     t << "offspring\trank\tdam\tsire\tscore\tbehind_best\tmismatches\tdeviation\tloci_compared\n";
     for (std::size_t i = 0; i < assignment.offspring.size(); ++i) {

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "input/checked_tables.hpp"
 #include "matching/genotype.hpp"
 
 namespace parentmatch {
@@ -217,6 +218,7 @@ bool hasFamily(const AnalysisInput& input, const SonRecord& son, const RunParame
 
 std::vector<Family> assembleFamilies(const AnalysisInput& input, const std::vector<SonRecord>& sons,
                                      const RunParameters& parameters) {
+    requireRowsOf(input, sons);
     const std::vector<std::int32_t> spreads = parentSpreads(input.tables);
     std::vector<Family> families;
     // Allocated once: a family-heavy run holds tens of millions of families.

@@ -1,5 +1,6 @@
 #include "input/checked_tables.hpp"
 
+#include <algorithm>
 #include <cstddef>
 #include <limits>
 #include <parentmatch/parentmatch.hpp>
@@ -83,6 +84,44 @@ void requireConsistent(const AnalysisInput& input) {
         input.sonLabels.size() != input.tables.sons().rowCount()) {
         throw Error(
             "an analysis input needs one role and one label per parent and one label per son");
+    }
+    if (std::any_of(input.parentRoles.begin(), input.parentRoles.end(),
+                    [](Sex role) { return role > Sex::Unknown; })) {
+        throw Error("a parent's role is female, male or unknown");
+    }
+}
+
+namespace {
+
+[[noreturn]] void throwRowsOfAnotherInput() {
+    throw Error("the records or families name sons or parents that the analysis input lacks");
+}
+
+}  // namespace
+
+void requireRowsOf(const AnalysisInput& input, const std::vector<SonRecord>& sons) {
+    const std::size_t sonCount = input.tables.sons().rowCount();
+    const std::size_t parentCount = input.tables.parents().rowCount();
+    const auto inTable = [parentCount](const std::vector<Candidate>& list) {
+        return std::all_of(list.begin(), list.end(),
+                           [parentCount](const Candidate& c) { return c.parent < parentCount; });
+    };
+    for (const SonRecord& son : sons) {
+        if (son.son >= sonCount || !inTable(son.mothersIncluded) ||
+            !inTable(son.mothersSemiIncluded) || !inTable(son.fathersIncluded) ||
+            !inTable(son.fathersSemiIncluded)) {
+            throwRowsOfAnotherInput();
+        }
+    }
+}
+
+void requireRowsOf(const AnalysisInput& input, const std::vector<Family>& families) {
+    const std::size_t sonCount = input.tables.sons().rowCount();
+    const std::size_t parentCount = input.tables.parents().rowCount();
+    for (const Family& f : families) {
+        if (f.son >= sonCount || f.mother >= parentCount || f.father >= parentCount) {
+            throwRowsOfAnotherInput();
+        }
     }
 }
 

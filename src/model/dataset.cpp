@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <parentmatch/parentmatch.hpp>
 #include <string>
 #include <utility>
@@ -38,6 +39,10 @@ Dataset makeDataset(std::vector<std::string> locusNames, GenotypeMatrix parents,
     if (parentNames.size() != parents.individualCount() ||
         parentSex.size() != parents.individualCount()) {
         throw Error("every parent needs one name and one sex");
+    }
+    // A cast from a code may give a value the search and the assignment would read apart.
+    if (std::any_of(parentSex.begin(), parentSex.end(), [](Sex s) { return s > Sex::Unknown; })) {
+        throw Error("a parent's sex is female, male or unknown");
     }
     if (offspringNames.size() != offspring.individualCount()) {
         throw Error("every offspring needs one name");

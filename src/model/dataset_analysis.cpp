@@ -1,5 +1,6 @@
 #include <cstdint>
 #include <parentmatch/parentmatch.hpp>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -18,6 +19,11 @@ GenotypeTable tableOf(const GenotypeMatrix& matrix, bool withIdentifier, std::in
         row.clear();
         bool hasMissing = false;
         for (const std::int32_t allele : matrix.row(i)) {
+            // The search would read that allele as missing, matching everything.
+            if (allele != missingAllele && allele == missing) {
+                throw Error("the missing-value code " + std::to_string(missing) +
+                            " is an allele size of the data set; choose another");
+            }
             hasMissing = hasMissing || allele == missingAllele;
             row.push_back(allele == missingAllele ? missing : allele);
         }

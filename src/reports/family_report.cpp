@@ -262,6 +262,7 @@ void writeFamilyReport(std::ostream& familyStream, std::ostream& genotypeStream,
                        const AnalysisInput& input, const std::vector<Family>& families,
                        const RunParameters& parameters) {
     requireConsistent(input);
+    requireRowsOf(input, families);
     TextWriter table(familyStream);
     TextWriter genotypes(genotypeStream);
     writeHeader(table, countFamilySons(families), parameters.radius);
@@ -287,6 +288,7 @@ void writeFamilyReportFromSearch(std::ostream& familyStream, std::ostream& genot
                                  const AnalysisInput& input, const std::vector<SonRecord>& sons,
                                  const RunParameters& parameters, std::size_t heldTableBytes) {
     requireConsistent(input);
+    requireRowsOf(input, sons);
     const unsigned threads = parameters.threads == 0 ? availableCores() : parameters.threads;
     const std::vector<std::int32_t> spreads = parentSpreads(input.tables);
     const std::vector<SonBlock> blockList = sonBlocks(sons, familyBytesBound(input));

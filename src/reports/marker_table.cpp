@@ -7,6 +7,10 @@ namespace parentmatch {
 
 void writeMarkerTable(std::ostream& out, std::span<const MarkerStatistics> loci,
                       std::span<const std::optional<double>> mismatchRates) {
+    // Rates of another data set would be written beside the wrong loci, or lost.
+    if (!mismatchRates.empty() && mismatchRates.size() != loci.size()) {
+        throw Error("the marker table needs one mismatch rate per locus, or none");
+    }
     out << "locus\ttyped\talleles\tHo\tHe\tPIC\tnull_freq\texcl1\texcl2\texcl_pair\tmismatch_"
            "rate\n";
     for (std::size_t i = 0; i < loci.size(); ++i) {
@@ -22,7 +26,7 @@ void writeMarkerTable(std::ostream& out, std::span<const MarkerStatistics> loci,
                 out << '\t' << fixedDecimals(value, 4);
             }
         }
-        const bool rated = i < mismatchRates.size() && mismatchRates[i].has_value();
+        const bool rated = !mismatchRates.empty() && mismatchRates[i].has_value();
         out << '\t' << (rated ? fixedDecimals(*mismatchRates[i], 4) : "NA") << '\n';
     }
     const CombinedExclusion combined = combinedExclusion(loci);

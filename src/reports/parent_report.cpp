@@ -105,6 +105,7 @@ struct BlockText {
 void writeParentReport(std::ostream& stream, const AnalysisInput& input,
                        const std::vector<SonRecord>& sons, const RunParameters& parameters) {
     requireConsistent(input);
+    requireRowsOf(input, sons);
     TextWriter out(stream);
     if (!sons.empty()) out << "Radius = " << parameters.radius << '\n';
     out << '\n';

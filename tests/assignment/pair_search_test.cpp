@@ -311,5 +311,10 @@ TEST(Assignment, RejectsParametersOutOfRange) {
     EXPECT_THROW(assignParents(data, negative), Error);
 }
 
+TEST(Assignment, RefusesADataSetWithoutParentsOffspringOrLoci) {
+    // A default Dataset is what a caller holds before makeDataset.
+    EXPECT_THROW(assignParents(Dataset{}, AssignmentParameters{}), Error);
+}
+
 }  // namespace
 }  // namespace parentmatch

@@ -105,5 +105,30 @@ TEST(PedigreeTables, ALongTableLosesAndRepeatsNoRow) {
     EXPECT_FALSE(std::getline(pairs, line));
 }
 
+TEST(PedigreeTables, RefuseAnAssignmentThatDoesNotFitTheDataSet) {
+    const Dataset data = namedDataset(2);
+    OffspringAssignment a;
+    a.status = AssignmentStatus::Assigned;
+    a.best = pair(10.5);
+    a.second = pair(3.25);
+    a.rankedPairs = {*a.best, *a.second};
+    const auto refused = [&](auto change) {
+        Assignment assignment;
+        assignment.offspring.assign(2, a);
+        change(assignment.offspring);
+        EXPECT_THROW(pedigreeOf(data, assignment), Error);
+        EXPECT_THROW(pairsOf(data, assignment), Error);
+    };
+    refused([](std::vector<OffspringAssignment>& o) { o.pop_back(); });
+    refused([&](std::vector<OffspringAssignment>& o) { o.push_back(a); });
+    // The data set has two parents, 0 and 1.
+    refused([](std::vector<OffspringAssignment>& o) {
+        o[1].best->sire = o[1].rankedPairs[0].sire = 2;
+    });
+    refused([](std::vector<OffspringAssignment>& o) {
+        o[0].second->dam = o[0].rankedPairs[1].dam = 5;
+    });
+}
+
 }  // namespace
 }  // namespace parentmatch

@@ -7,6 +7,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "base/fatal_error.hpp"
@@ -147,6 +148,28 @@ TEST(CandidateSearchTest, InputWithoutARoleOrLabelForEveryoneIsRefused) {
     refused([](AnalysisInput& input) { input.parentRoles.pop_back(); });
     refused([](AnalysisInput& input) { input.parentLabels.push_back("x"); });
     refused([](AnalysisInput& input) { input.sonLabels.clear(); });
+    // A role outside the three, as a cast from a code would give.
+    refused([](AnalysisInput& input) { input.parentRoles[0] = static_cast<Sex>(3); });
+}
+
+TEST(CandidateSearchTest, RecordsAndFamiliesOfAnotherInputAreRefused) {
+    const AnalysisInput input = inputOf("5 6 1\n5 6 2001\n", "5 6\n");
+    const RunParameters parameters = withRadius(0, 1);
+    // Another input with a son or a parent more than `input`.
+    for (const auto& [parents, sons] : {std::pair{"5 6 1\n5 6 2001\n", "5 6\n5 6\n"},
+                                        std::pair{"5 6 1\n5 6 2001\n5 6 2\n", "5 6\n"}}) {
+        const AnalysisInput other = inputOf(parents, sons);
+        std::vector<SonRecord> records = findCandidateParents(other, parameters);
+        std::vector<Family> families = assembleFamilies(other, records, parameters);
+        records.erase(records.begin(), records.end() - 1);
+        families.erase(families.begin(), families.end() - 1);
+        std::ostringstream out;
+        EXPECT_THROW(writeParentReport(out, input, records, parameters), Error) << parents;
+        EXPECT_THROW(assembleFamilies(input, records, parameters), Error) << parents;
+        EXPECT_THROW(writeFamilyReportFromSearch(out, out, input, records, parameters), Error)
+            << parents;
+        EXPECT_THROW(writeFamilyReport(out, out, input, families, parameters), Error) << parents;
+    }
 }
 
 TEST(CandidateSearchTest, NegativeRadiusFilesNobody) {

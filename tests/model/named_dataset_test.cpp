@@ -217,5 +217,29 @@ TEST(NamedDataSet, PutsTheOffspringLociInTheParentsOrder) {
               allAlleles(data.offspring()));
 }
 
+TEST(DataSet, RefusesASexOtherThanFemaleMaleOrUnknown) {
+    // The search would try such a parent in no role, the assignment in both.
+    const auto withSex = [](Sex sex) {
+        return makeDataset({"L1"}, makeGenotypeMatrix(1, {100, 102, 104, 106}), {"a", "b"},
+                           {Sex::Female, sex}, makeGenotypeMatrix(1, {100, 104}), {"o"});
+    };
+    EXPECT_NO_THROW(withSex(Sex::Unknown));
+    EXPECT_THROW(withSex(static_cast<Sex>(3)), Error);
+}
+
+TEST(DataSetAnalysis, RefusesAMissingValueCodeThatIsAnAlleleSize) {
+    // Such an allele would be read as missing and match every parent.
+    const Dataset data =
+        makeDataset({"L1"}, makeGenotypeMatrix(1, {100, 102, 104, 106}), {"a", "b"},
+                    {Sex::Female, Sex::Male}, makeGenotypeMatrix(1, {100, 104}), {"o"});
+    RunParameters parameters;
+    for (const std::int32_t code : {100, 106}) {
+        parameters.missingValueCode = code;
+        EXPECT_THROW(analysisInputFromDataset(data, parameters), Error) << code;
+    }
+    parameters.missingValueCode = 101;
+    EXPECT_NO_THROW(analysisInputFromDataset(data, parameters));
+}
+
 }  // namespace
 }  // namespace parentmatch

@@ -277,5 +277,14 @@ TEST(MarkerTableTest, WritesFourDecimalsAndNaWhereNothingApplies) {
     EXPECT_NE(std::string::npos, withoutDecision.str().find("0.2388\tNA\n"));
 }
 
+TEST(MarkerTableTest, RefusesMismatchRatesForAnotherNumberOfLoci) {
+    const std::vector<MarkerStatistics> loci = markerStatistics(twoLocusParents());
+    for (const std::size_t count : {1u, 3u}) {
+        const std::vector<std::optional<double>> rates(count, 0.25);
+        std::ostringstream out;
+        EXPECT_THROW(writeMarkerTable(out, loci, rates), Error) << count;
+    }
+}
+
 }  // namespace
 }  // namespace parentmatch

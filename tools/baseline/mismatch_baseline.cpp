@@ -25,6 +25,7 @@
 // Writes "offspring dam sire status" rows to standard output, as the pedigree
 // table does.
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -34,6 +35,8 @@
 #include <limits>
 #include <map>
 #include <string>
+#include <string_view>
+#include <system_error>
 #include <vector>
 
 #include "assignment/parent_screen.hpp"
@@ -258,9 +261,27 @@ int run(int argc, char** argv) {
             << "usage: parentmatch-mismatch-baseline RADIUS DIR [ERROR_RATE [exclusion|mendel]]\n";
         return 2;
     }
-    const std::int32_t radius = std::atoi(argv[1]);
+    // A radius or rate that is not read whole would score another run than asked.
+    std::int32_t radius = 0;
+    const std::string_view radiusText = argv[1];
+    const auto radiusRead =
+        std::from_chars(radiusText.data(), radiusText.data() + radiusText.size(), radius);
+    if (radiusRead.ec != std::errc() || radiusRead.ptr != radiusText.data() + radiusText.size()) {
+        std::cerr << "parentmatch-mismatch-baseline: the radius is a whole number\n";
+        return 2;
+    }
     const std::string dir = argv[2];
-    const double errorRate = argc >= 4 ? std::atof(argv[3]) : 0.01;
+    double errorRate = 0.01;
+    if (argc >= 4) {
+        const std::string_view rateText = argv[3];
+        const auto rateRead =
+            std::from_chars(rateText.data(), rateText.data() + rateText.size(), errorRate);
+        if (rateRead.ec != std::errc() || rateRead.ptr != rateText.data() + rateText.size() ||
+            !(errorRate > 0 && errorRate < 1)) {
+            std::cerr << "parentmatch-mismatch-baseline: the error rate lies between 0 and 1\n";
+            return 2;
+        }
+    }
     const std::string method = argc == 5 ? argv[4] : "exclusion";
     if (method != "exclusion" && method != "mendel") {
         std::cerr << "parentmatch-mismatch-baseline: the method is exclusion or mendel\n";
