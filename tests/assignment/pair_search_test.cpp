@@ -316,5 +316,52 @@ TEST(Assignment, RefusesADataSetWithoutParentsOffspringOrLoci) {
     EXPECT_THROW(assignParents(Dataset{}, AssignmentParameters{}), Error);
 }
 
+TEST(Assignment, AParentTypedAtNoLocusChangesNoDecision) {
+    // A broodstock animal whose typing failed carries no evidence: with it
+    // among the candidates every son must be decided as without it.
+    bench::SimulationSettings settings{
+        .seed = 7, .mothers = 60, .fathers = 60, .sons = 600, .loci = 10};
+    settings.unsampledMothers = 0.3;
+    settings.unsampledFathers = 0.3;
+    settings.missingRate = 0.03;
+    settings.errorRate = 0.02;
+    const Dataset data = legacyDataset(bench::simulate(settings));
+    std::vector<std::int32_t> alleles;
+    for (std::size_t p = 0; p < data.parents().individualCount(); ++p) {
+        const auto row = data.parents().row(p);
+        alleles.insert(alleles.end(), row.begin(), row.end());
+    }
+    alleles.insert(alleles.end(), 4 * data.locusCount(), missingAllele);
+    std::vector<std::string> names = data.parentNames();
+    names.insert(names.end(), {"blank dam", "blank sire"});
+    std::vector<Sex> sex = data.parentSex();
+    sex.insert(sex.end(), {Sex::Female, Sex::Male});
+    const Dataset withBlanks =
+        makeDataset(data.locusNames(), makeGenotypeMatrix(data.locusCount(), std::move(alleles)),
+                    names, sex, data.offspring(), data.offspringNames());
+    AssignmentParameters parameters;
+    parameters.tolerance = 2;
+    const Assignment without = assignParents(data, parameters);
+    const Assignment with = assignParents(withBlanks, parameters);
+    const auto named = [](const Dataset& d, const OffspringAssignment& a) {
+        const auto name = [&](std::size_t p) {
+            return p < d.parentNames().size() ? d.parentNames()[p] : std::string("NA");
+        };
+        std::string text = std::to_string(static_cast<int>(a.status));
+        const bool decided = a.status == AssignmentStatus::Assigned ||
+                             a.status == AssignmentStatus::DamOnly ||
+                             a.status == AssignmentStatus::SireOnly;
+        if (decided) text += " " + name(a.best->dam) + " " + name(a.best->sire);
+        return text;
+    };
+    std::size_t changed = 0;
+    for (std::size_t o = 0; o < without.offspring.size(); ++o) {
+        const std::string before = named(data, without.offspring[o]);
+        const std::string after = named(withBlanks, with.offspring[o]);
+        if (before != after) ++changed;
+    }
+    EXPECT_EQ(0u, changed);
+}
+
 }  // namespace
 }  // namespace parentmatch
