@@ -133,6 +133,7 @@ std::vector<std::uint64_t> locusKeys(const GenotypeMatrix& parents) {
         Random mix{0x10c0'5eedULL};
         std::uint64_t key = mix.next();
         for (std::size_t p = 0; p < parents.individualCount(); ++p) {
+            if (!typedAtSomeLocus(parents, p)) continue;  // no candidate
             std::uint64_t genotype = ~std::uint64_t{0};
             if (parents.typed(p, l)) {
                 const auto [low, high] =

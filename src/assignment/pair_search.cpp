@@ -1004,6 +1004,13 @@ ScoreModel makeScoreModel(const GenotypeMatrix& parents, std::int32_t tolerance)
     return model;
 }
 
+bool typedAtSomeLocus(const GenotypeMatrix& parents, std::size_t parent) {
+    for (std::size_t l = 0; l < parents.locusCount(); ++l) {
+        if (parents.typed(parent, l)) return true;
+    }
+    return false;
+}
+
 PairSearch makePairSearch(const Dataset& data, const ScoreModel& model, SearchLimits limits) {
     PairSearch search;
     search.model = model;
@@ -1027,11 +1034,15 @@ PairSearch makePairSearch(const Dataset& data, const ScoreModel& model, SearchLi
     }
     search.screen = makeMismatchScreen(data.parents(), model.tolerance);
     if (!search.screen.usable) search.columns = makeParentColumns(data.parents());
-    for (const Sex sex : data.parentSex()) {
-        search.canBeDam.push_back(sex != Sex::Male);
-        search.canBeSire.push_back(sex != Sex::Female);
-        search.roles.push_back(static_cast<std::uint8_t>((sex != Sex::Male ? damRole : 0) |
-                                                         (sex != Sex::Female ? sireRole : 0)));
+    for (std::size_t p = 0; p < data.parentSex().size(); ++p) {
+        const bool typed = typedAtSomeLocus(data.parents(), p);
+        const Sex sex = data.parentSex()[p];
+        const bool dam = typed && sex != Sex::Male;
+        const bool sire = typed && sex != Sex::Female;
+        search.canBeDam.push_back(dam);
+        search.canBeSire.push_back(sire);
+        search.roles.push_back(
+            static_cast<std::uint8_t>((dam ? damRole : 0) | (sire ? sireRole : 0)));
     }
     return search;
 }

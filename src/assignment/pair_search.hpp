@@ -125,6 +125,9 @@ struct PairSearch {
     std::size_t alleleSlots = 0;
 };
 
+// A parent typed at no locus carries no evidence and is no candidate.
+bool typedAtSomeLocus(const GenotypeMatrix& parents, std::size_t parent);
+
 PairSearch makePairSearch(const Dataset& data, const ScoreModel& model, SearchLimits limits);
 
 inline constexpr std::uint32_t noAllele = 0xffff'ffffu;
