@@ -24,8 +24,8 @@ assign_parents(parents, offspring, radius = 2, error_rate = 0.01,
   \item{error_rate}{the share of wrong assignments the thresholds aim at,
     between 0 and 1.}
   \item{max_mismatches}{the most mismatching loci a pair or parent may have to
-    be assigned; \code{NULL} for the program's default (a quarter of the loci
-    plus one, at least 3).}
+    be assigned; \code{NULL} for the program's default (a sixth of the loci,
+    at least 2).}
   \item{threads}{how many threads score the offspring; 0 for one per core.
     The result is the same for any number.}
 }

@@ -16,11 +16,11 @@ candidate_pairs(parents, offspring, radius = 2, error_rate = 0.01,
 }
 \value{
   A data frame without factors, one row per pair: \code{offspring},
-  \code{rank} (1 for the best), \code{dam}, \code{sire} (\code{NA} for a lone
-  parent), \code{score}, \code{behind_best} (the best pair's score minus this
-  one's), \code{mismatches}, \code{deviation} and \code{loci_compared}. At
-  least the best three pairs of an offspring are listed where it has that
-  many, and every pair the decision weighed.
+  \code{rank} (1 for the best), \code{dam}, \code{sire}, \code{score},
+  \code{behind_best} (the best pair's score minus this one's),
+  \code{mismatches}, \code{deviation} and \code{loci_compared}. An
+  offspring's best pairs within the mismatch limit are listed, up to five;
+  lone parents are not.
 }
 \seealso{\code{\link{assign_parents}}.}
 \examples{
