@@ -281,6 +281,10 @@ INSTANTIATE_TEST_SUITE_P(
                 "offspring.csv:1: column \"Lm1_1\": one allele column of a locus without its "
                 "partner; put the two columns of a locus side by side, named like Lm1_1,Lm1_2",
                 1, 2},
+        BadCase{"AlleleColumnsSwapped", NamedRole::Offspring, "id,Lm1_2,Lm1_1\nA,1,2\n",
+                "offspring.csv:1: column \"Lm1_2\": the two allele columns of locus \"Lm1\" "
+                "are in the wrong order; put Lm1_1 before Lm1_2",
+                1, 2},
         BadCase{"LocusTwice", NamedRole::Offspring, "id,L_1,L_2,La,Lb\nA,1,2,3,4\n",
                 "offspring.csv:1: column \"La\": locus \"L\" is also in columns 2 and 3; give "
                 "each locus one pair of columns",
