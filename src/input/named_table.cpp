@@ -361,6 +361,15 @@ Layout readHeader(const Record& header, NamedRole role, Problems& problems,
                 ++c;
                 continue;
             }
+            if (auto locus = pairedLocus(cells[c + 1].text, name)) {
+                problems.add(header.line, c + 1, name,
+                             "the two allele columns of locus " + quoted(*locus) +
+                                 " are in the wrong order; put " +
+                                 withControlsEscaped(cells[c + 1].text) + " before " +
+                                 withControlsEscaped(name));
+                ++c;
+                continue;
+            }
         }
         if (name.empty()) {
             notes.push_back(fileName + ": column " + std::to_string(c + 1) +
