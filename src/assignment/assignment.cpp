@@ -128,12 +128,15 @@ std::vector<std::int32_t> ladderSteps(const ScoreModel& model) {
 
 // Per locus a key from the candidates' genotypes there.
 std::vector<std::uint64_t> locusKeys(const GenotypeMatrix& parents) {
+    std::vector<std::size_t> candidates;  // a parent typed at no locus is none
+    for (std::size_t p = 0; p < parents.individualCount(); ++p) {
+        if (typedAtSomeLocus(parents, p)) candidates.push_back(p);
+    }
     std::vector<std::uint64_t> keys;
     for (std::size_t l = 0; l < parents.locusCount(); ++l) {
         Random mix{0x10c0'5eedULL};
         std::uint64_t key = mix.next();
-        for (std::size_t p = 0; p < parents.individualCount(); ++p) {
-            if (!typedAtSomeLocus(parents, p)) continue;  // no candidate
+        for (const std::size_t p : candidates) {
             std::uint64_t genotype = ~std::uint64_t{0};
             if (parents.typed(p, l)) {
                 const auto [low, high] =

@@ -1,6 +1,5 @@
 #include "driver/named_inputs.hpp"
 
-#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -14,6 +13,7 @@
 #include <vector>
 
 #include "base/fatal_error.hpp"
+#include "base/shown_text.hpp"
 #include "driver/directory_lock.hpp"
 #include "driver/output_set.hpp"
 #include "driver/reading_warnings.hpp"
@@ -143,10 +143,7 @@ void checkLocusNames(const std::vector<std::string>& names) {
         if (name.empty()) {
             throw Error("--locus-names: name " + number + " is empty; give every locus a name");
         }
-        const bool control = std::any_of(name.begin(), name.end(), [](char c) {
-            return static_cast<unsigned char>(c) < 0x20 || c == 0x7f;
-        });
-        if (control) {
+        if (hasControlCharacter(name)) {
             throw Error("--locus-names: name " + number +
                         " holds a line break, tab or other control character; remove it");
         }

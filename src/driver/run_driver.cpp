@@ -95,7 +95,7 @@ std::optional<std::string> specialOutputFile(const RunSettings& settings) {
         {&settings.statistics.summary, "--summary"},
         {&settings.statistics.report, "--report"}};
     for (const auto& [file, option] : files) {
-        if (!*file || (*file)->empty()) continue;
+        if (!*file) continue;
         std::error_code error;
         const std::filesystem::file_status status = std::filesystem::status(**file, error);
         if (std::filesystem::is_character_file(status) || std::filesystem::is_block_file(status) ||

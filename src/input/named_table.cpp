@@ -306,13 +306,6 @@ bool looksLikeAlleleColumn(std::string_view name) {
     return (separator == '_' || separator == '.') && (copy == '1' || copy == '2');
 }
 
-// A line break, tab or other control character, which would stand as written
-// in the tab-separated outputs.
-bool hasControlCharacter(std::string_view text) {
-    return std::any_of(text.begin(), text.end(),
-                       [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7f; });
-}
-
 Layout readHeader(const Record& header, NamedRole role, Problems& problems,
                   std::vector<std::string>& notes, const std::string& fileName) {
     Layout layout;

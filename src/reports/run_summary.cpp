@@ -2,8 +2,8 @@
 #include <cstdio>
 #include <ostream>
 
+#include "base/shown_text.hpp"
 #include "reports/run_overview.hpp"
-#include "reports/text_writer.hpp"
 
 namespace parentmatch {
 

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "reports/text_writer.hpp"
+#include "base/shown_text.hpp"
 
 namespace parentmatch {
 

@@ -18,50 +18,6 @@ std::string fixedDecimals(double value, int decimals) {
     return text;
 }
 
-namespace {
-
-// 0 when the first byte starts no well-formed sequence.
-std::size_t utf8SequenceLength(std::string_view text) {
-    const auto lead = static_cast<unsigned char>(text[0]);
-    if (lead < 0x80) return 1;
-    std::size_t length = 0;
-    // The second byte's range excludes overlong forms, surrogates and values past U+10FFFF.
-    unsigned char low = 0x80, high = 0xbf;
-    if (lead >= 0xc2 && lead <= 0xdf) {
-        length = 2;
-    } else if (lead >= 0xe0 && lead <= 0xef) {
-        length = 3;
-        if (lead == 0xe0) low = 0xa0;
-        if (lead == 0xed) high = 0x9f;
-    } else if (lead >= 0xf0 && lead <= 0xf4) {
-        length = 4;
-        if (lead == 0xf0) low = 0x90;
-        if (lead == 0xf4) high = 0x8f;
-    } else {
-        return 0;
-    }
-    if (text.size() < length) return 0;
-    for (std::size_t k = 1; k < length; ++k) {
-        const auto next = static_cast<unsigned char>(text[k]);
-        if (next < low || next > high) return 0;
-        low = 0x80;
-        high = 0xbf;
-    }
-    return length;
-}
-
-}  // namespace
-
-std::size_t appendUtf8Sequence(std::string& out, std::string_view text) {
-    const std::size_t length = utf8SequenceLength(text);
-    if (length == 0) {
-        out += "\xef\xbf\xbd";
-        return 1;
-    }
-    out += text.substr(0, length);
-    return length;
-}
-
 void writeThousandths(TextWriter& out, double value) {
     const double scaled = value * 1000.0;
     // Off a half, the product's rounding cannot carry the value across it (a

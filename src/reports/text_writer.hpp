@@ -17,11 +17,6 @@ inline constexpr std::string_view separatorLine =
 // `value` rounded to `decimals` places; one that rounds to zero has no sign.
 std::string fixedDecimals(double value, int decimals);
 
-// For outputs that must be UTF-8: appends the well-formed UTF-8 sequence
-// (RFC 3629) that `text` starts with to `out`, or U+FFFD when its first byte
-// starts none; returns the bytes of `text` (not empty) taken, at least one.
-std::size_t appendUtf8Sequence(std::string& out, std::string_view text);
-
 // Collects report text in a large buffer and hands it to the stream in big
 // blocks; the bytes are those of writing piece by piece. The appends are
 // inline: the reports make hundreds of millions of them.
