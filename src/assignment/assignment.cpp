@@ -202,19 +202,55 @@ SimulatedOffspring simulateOffspring(const Dataset& data, const AlleleDraw& draw
     return child;
 }
 
+// The scores of the real offspring, in blocks of offspring in input order:
+// each block is freed once decided, so that the scores and the decisions are
+// not both held whole.
+constexpr std::size_t scoreBlockSize = 4096;
+using ScoreBlocks = std::vector<std::vector<OffspringScores>>;
+
+ScoreBlocks scoreBlocks(std::size_t count) {
+    ScoreBlocks blocks;
+    for (std::size_t begin = 0; begin < count; begin += scoreBlockSize) {
+        blocks.emplace_back(std::min(scoreBlockSize, count - begin));
+    }
+    return blocks;
+}
+
+void countStatus(AssignmentSummary& summary, AssignmentStatus status) {
+    switch (status) {
+        case AssignmentStatus::Assigned:
+            ++summary.assigned;
+            return;
+        case AssignmentStatus::Ambiguous:
+            ++summary.ambiguous;
+            return;
+        case AssignmentStatus::DamOnly:
+            ++summary.damOnly;
+            return;
+        case AssignmentStatus::SireOnly:
+            ++summary.sireOnly;
+            return;
+        case AssignmentStatus::Unassigned:
+            ++summary.unassigned;
+            return;
+    }
+}
+
 // The typing error and sizing deviations of the clearly best pairs, which the
 // simulated offspring then carry.
-SimulationRates observedRates(const std::vector<OffspringScores>& scores, const ScoreModel& model) {
+SimulationRates observedRates(const ScoreBlocks& blocks, const ScoreModel& model) {
     double loci = 0;
     double mismatches = 0;
     double deviation = 0;
-    for (const OffspringScores& s : scores) {
-        if (s.pairs.empty() || s.pairs[0].lociCompared == 0) continue;
-        const bool clear = s.pairs.size() == 1 || s.pairs[0].score - s.pairs[1].score >= 3;
-        if (!clear || s.pairs[0].score < 3) continue;
-        loci += s.pairs[0].lociCompared;
-        mismatches += s.pairs[0].mismatches;
-        deviation += s.pairs[0].deviation;
+    for (const std::vector<OffspringScores>& block : blocks) {
+        for (const OffspringScores& s : block) {
+            if (s.pairs.empty() || s.pairs[0].lociCompared == 0) continue;
+            const bool clear = s.pairs.size() == 1 || s.pairs[0].score - s.pairs[1].score >= 3;
+            if (!clear || s.pairs[0].score < 3) continue;
+            loci += s.pairs[0].lociCompared;
+            mismatches += s.pairs[0].mismatches;
+            deviation += s.pairs[0].deviation;
+        }
     }
     SimulationRates rates;
     rates.steps = ladderSteps(model);
@@ -278,7 +314,7 @@ std::size_t scoreBin(const OffspringScores& s, bool byPairs) {
     return static_cast<std::size_t>(score - lowestBin) + 1;
 }
 
-double estimateUnsampledParentShare(const std::vector<OffspringScores>& real,
+double estimateUnsampledParentShare(const ScoreBlocks& real,
                                     const std::vector<OffspringScores>& simulated,
                                     const std::vector<SimulatedOffspring>& children, bool byPairs) {
     const std::size_t bins = highestBin - lowestBin + 2;
@@ -306,7 +342,9 @@ double estimateUnsampledParentShare(const std::vector<OffspringScores>& real,
     normalise(both);
     normalise(one);
     normalise(none);
-    for (const OffspringScores& s : real) observed[scoreBin(s, byPairs)] += 1;
+    for (const std::vector<OffspringScores>& block : real) {
+        for (const OffspringScores& s : block) observed[scoreBin(s, byPairs)] += 1;
+    }
     double bestShare = 0;
     double bestFit = -std::numeric_limits<double>::infinity();
     for (int step = 0; step <= 200; ++step) {
@@ -478,11 +516,12 @@ Assignment assignParents(const Dataset& data, const AssignmentParameters& parame
     const PairSearch search =
         makePairSearch(data, makeScoreModel(data.parents(), tolerance), limits);
     const GenotypeMatrix& offspring = data.offspring();
-    std::vector<OffspringScores> real(offspring.individualCount());
+    ScoreBlocks real = scoreBlocks(offspring.individualCount());
     forEachOffspring(
-        real.size(), parameters.threads,
+        offspring.individualCount(), parameters.threads,
         [&](std::size_t i, SearchWorkspace& w) {
-            real[i] = scoreOffspring(search, offspring.row(i), w);
+            real[i / scoreBlockSize][i % scoreBlockSize] =
+                scoreOffspring(search, offspring.row(i), w);
         },
         offspringScored);
 
@@ -641,29 +680,14 @@ Assignment assignParents(const Dataset& data, const AssignmentParameters& parame
     }
 
     Assignment assignment;
-    assignment.offspring.reserve(real.size());
+    assignment.offspring.reserve(offspring.individualCount());
     AssignmentSummary& summary = assignment.summary;
-    for (OffspringScores& s : real) {
-        // Released as decided, so the scores and the decisions are not held twice.
-        OffspringAssignment decision = decideOffspring(std::move(s), thresholds);
-        switch (decision.status) {
-            case AssignmentStatus::Assigned:
-                ++summary.assigned;
-                break;
-            case AssignmentStatus::Ambiguous:
-                ++summary.ambiguous;
-                break;
-            case AssignmentStatus::DamOnly:
-                ++summary.damOnly;
-                break;
-            case AssignmentStatus::SireOnly:
-                ++summary.sireOnly;
-                break;
-            case AssignmentStatus::Unassigned:
-                ++summary.unassigned;
-                break;
+    for (std::vector<OffspringScores>& block : real) {
+        for (OffspringScores& s : block) {
+            assignment.offspring.push_back(decideOffspring(std::move(s), thresholds));
+            countStatus(summary, assignment.offspring.back().status);
         }
-        assignment.offspring.push_back(std::move(decision));
+        std::vector<OffspringScores>().swap(block);
     }
     summary.thresholds = thresholds;
     // Without pairs every offspring has a parent among no candidates.
