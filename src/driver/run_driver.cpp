@@ -121,12 +121,13 @@ void writeReports(OutputSet& outputs, const AnalysisInput& input,
 
 // Adds the outputs beyond the three reports to `outputs`, all from one
 // decision: the pedigree and pairs, the statistics, summary and report. Sets
-// `summary` when the decision is to be summed up on the console. False after
-// saying why the tables cannot be analysed.
+// `summary` when the decision is to be summed up on the console. Frees
+// `analysis` once the data set is made. False after saying why the tables
+// cannot be analysed.
 bool writeDataSetOutputs(OutputSet& outputs, const RunSettings& settings,
-                         const AnalysisInput& input, const std::optional<Dataset>& namedData,
-                         const RunParameters& parameters, Console console,
-                         std::optional<AssignmentSummary>& summary) {
+                         std::optional<std::pair<AnalysisInput, std::vector<SonRecord>>>& analysis,
+                         const std::optional<Dataset>& namedData, const RunParameters& parameters,
+                         Console console, std::optional<AssignmentSummary>& summary) {
     const bool decide = wantsAssignment(settings) || settings.statistics.wantDecision();
     if (!decide && !settings.statistics.any()) return true;
     // The reports are complete: they reach the disk while the decision is made.
@@ -139,9 +140,13 @@ bool writeDataSetOutputs(OutputSet& outputs, const RunSettings& settings,
     std::vector<SweepPoint> sweep;
     try {
         if (!dataset) {
-            dataset = &legacyData.emplace(datasetFromLegacyTables(
-                input.tables.parents(), input.tables.sons(), parameters.motherIdLimit));
+            dataset = &legacyData.emplace(datasetFromLegacyTables(analysis->first.tables.parents(),
+                                                                  analysis->first.tables.sons(),
+                                                                  parameters.motherIdLimit));
         }
+        // The reports are written: the search's tables and records are not
+        // needed again, and their room is what the decision needs.
+        analysis.reset();
         if (decide) assignment = assignParents(*dataset, wanted);
         if (const auto& radii = settings.statistics.sweep) {
             sweep = sweepDecisions(*dataset, wanted, radii->first, radii->last);
@@ -266,7 +271,7 @@ int runDriver(const RunSettings& settings, Console console, PendingFiles& pendin
     OutputSet outputs(pending);
     writeReports(outputs, analysis->first, analysis->second, parameters);
     std::optional<AssignmentSummary> assignmentSummary;
-    if (!writeDataSetOutputs(outputs, settings, analysis->first, namedData, parameters, console,
+    if (!writeDataSetOutputs(outputs, settings, analysis, namedData, parameters, console,
                              assignmentSummary)) {
         console.out.flush();
         return 1;
