@@ -1,4 +1,4 @@
-// simulate: writes simulated "parents.PAR", "sons.PRO" and "truth.tsv".
+// parentmatch-simulate: writes simulated "parents.PAR", "sons.PRO" and "truth.tsv".
 #include <charconv>
 #include <cstdlib>
 #include <exception>
@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr const char* usage = R"(usage: simulate [options] OUTPUT_DIRECTORY
+constexpr const char* usage = R"(usage: parentmatch-simulate [options] OUTPUT_DIRECTORY
 
 Writes parents.PAR, sons.PRO and truth.tsv (son, mother, father; 0 for a
 parent that is not among the candidates) into OUTPUT_DIRECTORY.
@@ -57,7 +57,7 @@ bool parseRate(std::string_view text, double& value) {
 }
 
 int fail(const std::string& message) {
-    std::cerr << "simulate: " << message << "\n(see simulate --help)\n";
+    std::cerr << "parentmatch-simulate: " << message << "\n(see parentmatch-simulate --help)\n";
     return 2;
 }
 
@@ -139,7 +139,7 @@ int main(int argc, char** argv) {
             writeSimulation(simulate(replicate), std::filesystem::path(output) / name);
         }
     } catch (const std::exception& error) {
-        std::cerr << "simulate: " << error.what() << '\n';
+        std::cerr << "parentmatch-simulate: " << error.what() << '\n';
         return 1;
     }
     return 0;

@@ -88,8 +88,9 @@ read_legacy <- function(path, role) {
   if (role == "auto") role <- if (width %% 2L == 1L) "parents" else "offspring"
   allele_count <- if (role == "parents") width - 1L else width
   if (allele_count < 2L || allele_count %% 2L != 0L) {
-    stop(sprintf("%s: %d values per row do not make a %s table (two per locus%s)", path, width,
-                 role, if (role == "parents") " and the identifier" else ""), call. = FALSE)
+    stop(sprintf("%s: %d values per row do not make %s table (two per locus%s)", path, width,
+                 if (role == "parents") "a parents" else "an offspring",
+                 if (role == "parents") " and the identifier" else ""), call. = FALSE)
   }
   alleles <- values[, seq_len(allele_count), drop = FALSE]
   # Sizes are positive; the missing code and what the reader keeps of another

@@ -14,7 +14,9 @@ test_that("a legacy table that cannot be read names the file and line", {
   writeLines(c("100 104", "100 abc"), path)
   expect_error(read_genotypes(path), "problem reading the input file")
   writeLines("100 104 108", path)
-  expect_error(read_genotypes(path, role = "offspring"), "do not make a offspring table")
+  expect_error(read_genotypes(path, role = "offspring"), "do not make an offspring table")
+  writeLines("100 104 108 110", path)
+  expect_error(read_genotypes(path, role = "parents"), "do not make a parents table")
   expect_error(read_genotypes(tempfile()), "can not find .* input file")
 })
 
