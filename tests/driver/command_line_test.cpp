@@ -175,9 +175,12 @@ INSTANTIATE_TEST_SUITE_P(
         RejectCase{"ErrorRateWord",
                    {"--error-rate=low"},
                    "invalid value 'low' for option '--error-rate' (a number between 0 and 1)"},
-        RejectCase{"ErrorRateExponent",
-                   {"--error-rate=1e-2"},
-                   "invalid value '1e-2' for option '--error-rate' (a number between 0 and 1)"},
+        RejectCase{"ErrorRateExponentOfOne",
+                   {"--error-rate=1e0"},
+                   "invalid value '1e0' for option '--error-rate' (a number between 0 and 1)"},
+        RejectCase{"ErrorRateNotANumber",
+                   {"--error-rate=nan"},
+                   "invalid value 'nan' for option '--error-rate' (a number between 0 and 1)"},
         RejectCase{"MaxMismatchesNegative",
                    {"--max-mismatches=-1"},
                    "invalid value '-1' for option '--max-mismatches' (a whole number from 0 to "
@@ -234,6 +237,11 @@ TEST(AssignmentOptions, GiveTheFilesAndLimits) {
     EXPECT_FALSE(plain.settings.pedigreeFile || plain.settings.pairsFile ||
                  plain.settings.maxMismatches);
     EXPECT_DOUBLE_EQ(0.01, plain.settings.errorRate);
+
+    // As R and Python users write small rates.
+    const CommandLine exponent = parseCommandLine({"--pedigree", "p.tsv", "--error-rate=1e-3"});
+    ASSERT_EQ(Action::Run, exponent.action) << exponent.problem;
+    EXPECT_DOUBLE_EQ(0.001, exponent.settings.errorRate);
 }
 
 TEST(UsageText, NamesEveryOptionAndFile) {
