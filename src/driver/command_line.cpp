@@ -107,11 +107,11 @@ std::optional<std::int64_t> wholeNumber(std::string_view text, std::int64_t low,
     return value;
 }
 
-// A plain decimal fraction strictly between 0 and 1, such as 0.01.
+// A number strictly between 0 and 1, such as 0.01 or 1e-3.
 std::optional<double> openUnitFraction(std::string_view text) {
     double value = 0;
     const auto [end, error] =
-        std::from_chars(text.data(), text.data() + text.size(), value, std::chars_format::fixed);
+        std::from_chars(text.data(), text.data() + text.size(), value, std::chars_format::general);
     if (text.empty() || error != std::errc() || end != text.data() + text.size())
         return std::nullopt;
     if (!(value > 0 && value < 1)) return std::nullopt;
