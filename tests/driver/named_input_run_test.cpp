@@ -151,11 +151,13 @@ INSTANTIATE_TEST_SUITE_P(
                        {},
                        "parentmatch: ./parents.PAR:2: identifier 1001 is also on line 1; give "
                        "every parent its own identifier before converting\n"},
-        ConvertProblem{"ShortParentsRow",
-                       "1 2 1001\n3 2001\n",
-                       "1 2\n",
-                       {},
-                       "parentmatch: ./parents.PAR:2: 2 values, expected 3\n"},
+        ConvertProblem{
+            "ShortParentsRow",
+            "1 2 1001\n3 2001\n",
+            "1 2\n",
+            {},
+            "parentmatch: ./parents.PAR:2: 2 values, expected 3 (two allele sizes per locus, as "
+            "in the sons table, then the identifier)\n"},
         ConvertProblem{"OddSonsRow",
                        "1 2 3 1001\n",
                        "1 2 3\n",

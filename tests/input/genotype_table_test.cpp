@@ -94,6 +94,9 @@ void PrintTo(const RejectCase& c, std::ostream* out) { *out << c.name; }
 
 class ReaderRejects : public ::testing::TestWithParam<RejectCase> {};
 
+const std::string sizeAdvice =
+    "; write sizes as whole numbers above 0, and -99 for a missing allele";
+
 TEST_P(ReaderRejects, WithTheConversionMessageAndTheLine) {
     const RejectCase& c = GetParam();
     try {
@@ -101,26 +104,31 @@ TEST_P(ReaderRejects, WithTheConversionMessageAndTheLine) {
         FAIL() << "no error";
     } catch (const FatalError& error) {
         EXPECT_EQ(std::string(conversionFailureText), error.what());
-        EXPECT_EQ(c.diagnostic, error.diagnostic());
+        EXPECT_EQ(c.diagnostic + sizeAdvice, error.diagnostic());
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Values, ReaderRejects,
     ::testing::Values(
-        RejectCase{"Word", "5 6\n# c\nabc 7\n", "sons.PRO:3: \"abc\" is not an allele size"},
-        RejectCase{"Zero", "0\n", "sons.PRO:1: \"0\" is not an allele size"},
-        RejectCase{"ZeroBeforeMarker", "0 #\n", "sons.PRO:1: \"0\" is not an allele size"},
-        RejectCase{"WordBeforeMarker", "abc #\n", "sons.PRO:1: \"abc\" is not an allele size"},
-        RejectCase{"NegativeZero", "5 -0\n", "sons.PRO:1: \"-0\" is not an allele size"},
-        RejectCase{"LoneSign", "5 +\n", "sons.PRO:1: \"+\" is not an allele size"},
-        RejectCase{"LoneVerticalTab", "5 \v\n", "sons.PRO:1: \"\\x0b\" is not an allele size"},
-        RejectCase{"NulStartsAValue", nul + "5\n", "sons.PRO:1: \"\\x005\" is not an allele size"},
-        RejectCase{"NulBeforeValue", nul + " 12\n", "sons.PRO:1: \"\\x00\" is not an allele size"},
+        RejectCase{"Word", "5 6\n# c\nabc 7\n",
+                   "sons.PRO:3: value 1: \"abc\" is not an allele size"},
+        RejectCase{"Zero", "0\n", "sons.PRO:1: value 1: \"0\" is not an allele size"},
+        RejectCase{"ZeroBeforeMarker", "0 #\n", "sons.PRO:1: value 1: \"0\" is not an allele size"},
+        RejectCase{"WordBeforeMarker", "abc #\n",
+                   "sons.PRO:1: value 1: \"abc\" is not an allele size"},
+        RejectCase{"NegativeZero", "5 -0\n", "sons.PRO:1: value 2: \"-0\" is not an allele size"},
+        RejectCase{"LoneSign", "5 +\n", "sons.PRO:1: value 2: \"+\" is not an allele size"},
+        RejectCase{"LoneVerticalTab", "5 \v\n",
+                   "sons.PRO:1: value 2: \"\\x0b\" is not an allele size"},
+        RejectCase{"NulStartsAValue", nul + "5\n",
+                   "sons.PRO:1: value 1: \"\\x005\" is not an allele size"},
+        RejectCase{"NulBeforeValue", nul + " 12\n",
+                   "sons.PRO:1: value 1: \"\\x00\" is not an allele size"},
         RejectCase{"CarriageReturnLeftByDoubleCr", "5 6\n\r\r\n",
-                   "sons.PRO:2: \"\\x0d\" is not an allele size"},
+                   "sons.PRO:2: value 1: \"\\x0d\" is not an allele size"},
         RejectCase{"NonUtf8Bytes", "5 \xff\xfe\n",
-                   "sons.PRO:1: \"\\xff\\xfe\" is not an allele size"}),
+                   "sons.PRO:1: value 2: \"\\xff\\xfe\" is not an allele size"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ConvertValueText, FollowsTheCLibraryRule) {
@@ -234,7 +242,8 @@ TEST(GenotypeTable, ReadInPiecesNamesTheFirstBadValueOfTheFile) {
             parseGenotypeTable(content, "sons.PRO", -99, "#", threads);
             FAIL() << "no error";
         } catch (const FatalError& error) {
-            EXPECT_EQ("sons.PRO:" + std::to_string(line) + ": \"x5\" is not an allele size",
+            EXPECT_EQ("sons.PRO:" + std::to_string(line) +
+                          ": value 2: \"x5\" is not an allele size" + sizeAdvice,
                       error.diagnostic())
                 << threads;
         }
@@ -247,7 +256,8 @@ TEST(GenotypeTable, WithoutACommentMarkerNoByteMakesALineAComment) {
         parseGenotypeTable("1 2\n3 \xff\n", "sons.PRO", -99, "", 1);
         FAIL() << "no error";
     } catch (const FatalError& error) {
-        EXPECT_EQ("sons.PRO:2: \"\\xff\" is not an allele size", error.diagnostic());
+        EXPECT_EQ("sons.PRO:2: value 2: \"\\xff\" is not an allele size" + sizeAdvice,
+                  error.diagnostic());
     }
 }
 
