@@ -17,6 +17,7 @@
 #include "driver/directory_lock.hpp"
 #include "driver/output_set.hpp"
 #include "driver/reading_warnings.hpp"
+#include "input/checked_tables.hpp"
 #include "input/genotype_table.hpp"
 #include "model/legacy_dataset.hpp"
 
@@ -73,13 +74,11 @@ void checkLegacyRows(const GenotypeTable& parents, const GenotypeTable& sons) {
     if (parents.rowCount() == 0) throw Error(parents.fileName() + ": no rows", parents.fileName());
     if (sons.rowCount() == 0) throw Error(sons.fileName() + ": no rows", sons.fileName());
     const std::size_t alleles = sons.row(0).size();
-    const auto check = [](const GenotypeTable& table, std::size_t expected) {
+    const auto check = [&sons](const GenotypeTable& table, LegacyTable kind, std::size_t expected) {
         for (std::size_t i = 0; i < table.rowCount(); ++i) {
             if (table.row(i).size() == expected) continue;
-            std::ostringstream message;
-            message << table.fileName() << ':' << table.lineNumber(i) << ": " << table.row(i).size()
-                    << " values, expected " << expected;
-            throw Error(message.str(), table.fileName(), table.lineNumber(i));
+            throw Error(rowLengthProblem(table, kind, i, expected, sons.lineNumber(0)),
+                        table.fileName(), table.lineNumber(i));
         }
     };
     if (alleles % 2 != 0) {
@@ -88,8 +87,8 @@ void checkLegacyRows(const GenotypeTable& parents, const GenotypeTable& sons) {
                 << " values, expected an even number (two per locus)";
         throw Error(message.str(), sons.fileName(), sons.lineNumber(0));
     }
-    check(sons, alleles);
-    check(parents, alleles + 1);
+    check(sons, LegacyTable::Sons, alleles);
+    check(parents, LegacyTable::Parents, alleles + 1);
     std::unordered_map<std::int32_t, std::uint64_t> lineOfId;
     for (std::size_t i = 0; i < parents.rowCount(); ++i) {
         const std::int32_t id = parents.row(i)[alleles];

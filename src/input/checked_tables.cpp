@@ -13,14 +13,11 @@ namespace parentmatch {
 
 namespace {
 
-void checkRowLengths(const GenotypeTable& table, std::size_t expected, const char* message) {
+void checkRowLengths(const GenotypeTable& table, LegacyTable kind, std::size_t expected,
+                     std::uint64_t firstSonsLine, const char* message) {
     for (std::size_t i = 0; i < table.rowCount(); ++i) {
-        const std::size_t found = table.row(i).size();
-        if (found == expected) continue;
-        throw FatalError(message,
-                         table.fileName() + ":" + std::to_string(table.lineNumber(i)) + ": " +
-                             std::to_string(found) + " values, expected " +
-                             std::to_string(expected),
+        if (table.row(i).size() == expected) continue;
+        throw FatalError(message, rowLengthProblem(table, kind, i, expected, firstSonsLine),
                          table.fileName(), table.lineNumber(i));
     }
 }
@@ -39,6 +36,17 @@ std::string decimal(std::int32_t value) { return std::to_string(value); }
 
 }  // namespace
 
+std::string rowLengthProblem(const GenotypeTable& table, LegacyTable kind, std::size_t row,
+                             std::size_t expected, std::uint64_t firstSonsLine) {
+    std::string problem = table.fileName() + ":" + std::to_string(table.lineNumber(row)) + ": " +
+                          std::to_string(table.row(row).size()) + " values, expected " +
+                          std::to_string(expected) + " (two allele sizes per locus, ";
+    problem += kind == LegacyTable::Sons
+                   ? "as on line " + std::to_string(firstSonsLine) + ")"
+                   : std::string("as in the sons table, then the identifier)");
+    return problem;
+}
+
 CheckedTables::CheckedTables(GenotypeTable parents, GenotypeTable sons, std::size_t locusCount)
     : parents_(std::move(parents)), sons_(std::move(sons)), locusCount_(locusCount) {}
 
@@ -53,8 +61,10 @@ CheckedTables checkTables(GenotypeTable parents, GenotypeTable sons) {
                              " values, expected an even number (two per locus)",
                          sons.fileName(), sons.lineNumber(0));
     }
-    checkRowLengths(sons, valuesPerSon, "WRONG NUMBER OF COLUMNS IN SONS FILE\n");
-    checkRowLengths(parents, valuesPerSon + 1, "WRONG NUMBER OF COLUMNS IN PARENTS FILE\n");
+    checkRowLengths(sons, LegacyTable::Sons, valuesPerSon, sons.lineNumber(0),
+                    "WRONG NUMBER OF COLUMNS IN SONS FILE\n");
+    checkRowLengths(parents, LegacyTable::Parents, valuesPerSon + 1, sons.lineNumber(0),
+                    "WRONG NUMBER OF COLUMNS IN PARENTS FILE\n");
     checkRowCount(parents);
     checkRowCount(sons);
     return CheckedTables(std::move(parents), std::move(sons), valuesPerSon / 2);

@@ -1,9 +1,19 @@
 #pragma once
 
+#include <cstdint>
 #include <parentmatch/parentmatch.hpp>
+#include <string>
 #include <vector>
 
 namespace parentmatch {
+
+enum class LegacyTable : std::uint8_t { Parents, Sons };
+
+// Why `row` of a legacy table, which should hold `expected` values, is
+// refused, with its file and line: sons rows hold as many values as the
+// first (on firstSonsLine), parents rows one more.
+std::string rowLengthProblem(const GenotypeTable& table, LegacyTable kind, std::size_t row,
+                             std::size_t expected, std::uint64_t firstSonsLine);
 
 // Throws Error unless `input` has one role (female, male or unknown) and one
 // label per parent and one label per son: a client may have filled them in itself.

@@ -206,8 +206,11 @@ struct LineParser {
             const std::int32_t r = convertValue(text, trailingText);
             if (r == 0) {
                 throw FatalError(std::string(conversionFailureText),
-                                 *fileName + ":" + std::to_string(lineNumber) + ": \"" +
-                                     printable(text) + "\" is not an allele size",
+                                 *fileName + ":" + std::to_string(lineNumber) + ": value " +
+                                     std::to_string(row.size() + 1) + ": \"" + printable(text) +
+                                     "\" is not an allele size; write sizes as whole numbers "
+                                     "above 0, and " +
+                                     std::to_string(missingValueCode) + " for a missing allele",
                                  *fileName, lineNumber);
             }
             const bool bad = r < 0 && r != missingValueCode;

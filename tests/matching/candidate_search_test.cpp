@@ -263,24 +263,24 @@ INSTANTIATE_TEST_SUITE_P(
         FatalCase{"ShortLaterSonsRow", "1 2 3 4 1001\n", "1 2 3 4\n# note\n\n1 2 3 4\n1 2 3\n",
                   sonsWrong,
                   "sons.PRO:5: 3 values, expected 4"
-                  "(two allele sizes per locus, as on line 1)"},
+                  " (two allele sizes per locus, as on line 1)"},
         FatalCase{"LongLaterSonsRow", "1 2 3 4 1001\n", "1 2 3 4\n1 2 3 4 5 6\n", sonsWrong,
                   "sons.PRO:2: 6 values, expected 4"
-                  "(two allele sizes per locus, as on line 1)"},
+                  " (two allele sizes per locus, as on line 1)"},
         FatalCase{"SonsCheckedBeforeParents", "1 2 3 1001\n", "1 2 3 4\n1 2\n", sonsWrong,
                   "sons.PRO:2: 2 values, expected 4"
-                  "(two allele sizes per locus, as on line 1)"},
+                  " (two allele sizes per locus, as on line 1)"},
         FatalCase{"ShortParentsRow", "1 2 3 4 1001\n\n1 2 3 4\n", "1 2 3 4\n", parentsWrong,
                   "parents.PAR:3: 4 values, expected 5"
-                  "(two allele sizes per locus, as in the sons table, then the identifier)"},
+                  " (two allele sizes per locus, as in the sons table, then the identifier)"},
         FatalCase{"LongParentsRowIsNotReadAsAllele", "1 2 3 4 5 6 1001\n", "1 2 3 4\n",
                   parentsWrong,
                   "parents.PAR:1: 7 values, expected 5"
-                  "(two allele sizes per locus, as in the sons table, then the identifier)"},
+                  " (two allele sizes per locus, as in the sons table, then the identifier)"},
         FatalCase{"FirstBrokenParentsRowIsNamed", "1 2 3 4 1001\n1 2 3 1002\n1 2 1003\n",
                   "1 2 3 4\n", parentsWrong,
                   "parents.PAR:2: 4 values, expected 5"
-                  "(two allele sizes per locus, as in the sons table, then the identifier)"}),
+                  " (two allele sizes per locus, as in the sons table, then the identifier)"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CheckTables, ErrorSaysWhereAsAPublicError) {
