@@ -204,6 +204,14 @@ INSTANTIATE_TEST_SUITE_P(
         RejectCase{"ConvertWithNamedInput",
                    {"--parents", "p", "--offspring", "o", "--convert-to-named", "."},
                    "option '--convert-to-named' cannot be combined with '--parents'"},
+        RejectCase{"ErrorRateWithoutADecision",
+                   {"-r", "2", "--error-rate", "0.05"},
+                   "option '--error-rate' applies to a decision ('--pedigree', '--pairs', "
+                   "'--summary' or '--report')"},
+        RejectCase{"MaxMismatchesWithOnlyMarkers",
+                   {"--markers", "m.tsv", "--max-mismatches=1"},
+                   "option '--max-mismatches' applies to a decision ('--pedigree', '--pairs', "
+                   "'--summary' or '--report')"},
         RejectCase{"LocusNamesWithoutConvert",
                    {"--locus-names", "A,B"},
                    "option '--locus-names' applies to '--convert-to-named'"}),
