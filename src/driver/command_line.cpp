@@ -128,9 +128,7 @@ CommandLine rejected(std::string problem) {
     return line;
 }
 
-std::string singleQuoted(std::string_view text) {
-    return '\'' + withControlsEscaped(text) + '\'';
-}
+std::string singleQuoted(std::string_view text) { return '\'' + withControlsEscaped(text) + '\''; }
 
 std::string invalidValue(std::string_view value, std::string_view written, std::string_view range) {
     return "invalid value " + singleQuoted(value) + " for option " + singleQuoted(written) + " (" +
@@ -164,6 +162,17 @@ std::optional<std::string> namedOptionsProblem(const NamedSettings& named) {
         return "option '--locus-names' applies to '--convert-to-named'";
     }
     return std::nullopt;
+}
+
+// A limit of the decision given where no decision is made would be ignored.
+std::optional<std::string> decisionOptionsProblem(const RunSettings& settings,
+                                                  std::optional<std::string_view> limitGiven) {
+    if (!limitGiven || settings.pedigreeFile || settings.pairsFile ||
+        settings.statistics.wantDecision()) {
+        return std::nullopt;
+    }
+    return "option '--" + std::string(*limitGiven) +
+           "' applies to a decision ('--pedigree', '--pairs', '--summary' or '--report')";
 }
 
 // One option as written: which it is, how the user spelled it (for
@@ -330,6 +339,7 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
     CommandLine line;
     line.settings.progress = ProgressMode::WhenSlow;
     bool optionsEnded = false;
+    std::optional<std::string_view> decisionLimit;  // the long name of one given
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string_view argument = arguments[i];
         if (optionsEnded || argument.size() < 2 || argument.front() != '-') {
@@ -342,10 +352,17 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
         WrittenOption option;
         if (auto problem = readOption(arguments, i, option)) return rejected(std::move(*problem));
         if (auto problem = applyOption(option, line)) return rejected(std::move(*problem));
+        if (option.known->option == Option::ErrorRate ||
+            option.known->option == Option::MaxMismatches) {
+            decisionLimit = option.known->longName;
+        }
         // Help and version are acted on where they stand.
         if (line.action != CommandLine::Action::Run) return line;
     }
     if (const auto problem = namedOptionsProblem(line.settings.named)) return rejected(*problem);
+    if (const auto problem = decisionOptionsProblem(line.settings, decisionLimit)) {
+        return rejected(*problem);
+    }
     return line;
 }
 
