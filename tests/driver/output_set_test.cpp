@@ -169,5 +169,31 @@ TEST(OutputSet, ATemporaryNameInUseIsPassedOver) {
     EXPECT_EQ("someone else's\n", dir.read(taken));
 }
 
+// The temporary's name is longer than the target's: a target whose name the
+// file system just takes must still get one, also beside another output whose
+// name differs only at its end.
+TEST(OutputSet, TargetsWithTheLongestNamesAllowedAreWritten) {
+    const ScratchDirectory dir;
+    const long longest = ::pathconf(dir.path().c_str(), _PC_NAME_MAX);
+    ASSERT_GT(longest, 40);
+    for (const std::size_t length : {std::size_t{200}, static_cast<std::size_t>(longest)}) {
+        const std::string stem(length - 5, 'n');
+        const std::vector<std::string> names = {stem + "a.out", stem + "b.out"};
+        dir.write(names[0], "old\n");
+        PendingFiles pending;
+        {
+            OutputSet set(pending);
+            for (const std::string& name : names) set.open(dir.path() / name) << name << '\n';
+            for (const std::string& temporary : temporariesIn(dir.path())) {
+                EXPECT_LE(temporary.size(), static_cast<std::size_t>(longest));
+            }
+            EXPECT_TRUE(set.commit().empty()) << length;
+        }
+        for (const std::string& name : names) EXPECT_EQ(name + '\n', dir.read(name)) << length;
+        EXPECT_EQ(names, dir.entries()) << length;
+        for (const std::string& name : names) fs::remove(dir.path() / name);
+    }
+}
+
 }  // namespace
 }  // namespace parentmatch
