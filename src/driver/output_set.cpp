@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -170,6 +171,19 @@ std::filesystem::path directoryOf(const std::filesystem::path& target) {
     return target.has_parent_path() ? target.parent_path() : std::filesystem::path(".");
 }
 
+// The longest file name `directory` takes.
+std::size_t longestName(const std::filesystem::path& directory) {
+    const long longest = ::pathconf(directory.c_str(), _PC_NAME_MAX);
+    return longest >= 64 ? static_cast<std::size_t>(longest) : std::size_t{NAME_MAX};
+}
+
+// At most `size` bytes of `name`, cut before a UTF-8 sequence, not within one.
+std::string shortened(const std::string& name, std::size_t size) {
+    if (name.size() <= size) return name;
+    while (size > 0 && (static_cast<unsigned char>(name[size]) & 0xC0) == 0x80) --size;
+    return name.substr(0, size);
+}
+
 // Moved: nothing stood at the target; Replaced: what stood there is gone.
 enum class Placed { No, Exchanged, Moved, Replaced };
 
@@ -270,13 +284,17 @@ std::ostream& OutputSet::open(const std::filesystem::path& target) {
         output.stream.setstate(std::ios::badbit);
         return output.stream;
     }
-    const std::string stem =
-        temporaryPrefix + std::to_string(::getpid()) + "-" + target.filename().string();
+    const std::filesystem::path directory = directoryOf(target);
+    const std::size_t longest = longestName(directory);
+    const std::string stem = temporaryPrefix + std::to_string(::getpid()) + "-";
+    const std::string name = target.filename().string();
     const std::lock_guard hold(pending_.mutex());
     for (int attempt = 0; attempt < 100; ++attempt) {
+        std::string suffix;
+        if (attempt > 0) suffix.append(".").append(std::to_string(attempt));
+        suffix.append(".tmp");
         const std::filesystem::path candidate =
-            directoryOf(target) /
-            (attempt == 0 ? stem + ".tmp" : stem + "." + std::to_string(attempt) + ".tmp");
+            directory / (stem + shortened(name, longest - stem.size() - suffix.size()) + suffix);
         // Exclusive creation never follows a link nor opens what stands there.
         const int fd =
             ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
