@@ -195,5 +195,39 @@ TEST(OutputSet, TargetsWithTheLongestNamesAllowedAreWritten) {
     }
 }
 
+// The temporary's path is longer than the target's: a target whose path is
+// as long as the system takes must still be written, and its temporary still
+// removed by the watcher.
+TEST(OutputSet, ATargetWithTheLongestPathAllowedIsWritten) {
+    const ScratchDirectory dir;
+    const long longestPath = ::pathconf(dir.path().c_str(), _PC_PATH_MAX);
+    ASSERT_GT(longestPath, 300);
+    // The longest path is that many bytes with the closing NUL.
+    const auto length = static_cast<std::size_t>(longestPath - 1);
+    fs::path directory = dir.path();
+    while (directory.string().size() + 1 + 200 + 1 + 40 < length)
+        directory /= std::string(200, 'd');
+    fs::create_directories(directory);
+    const std::size_t nameLength = length - directory.string().size() - 1;
+    const fs::path target = directory / (std::string(nameLength - 4, 'n') + ".out");
+    ASSERT_EQ(length, target.string().size());
+    PendingFiles pending;
+    {
+        OutputSet set(pending);
+        set.open(target) << "new\n";
+        EXPECT_TRUE(set.commit().empty());
+    }
+    EXPECT_EQ("new\n", testing::readFile(target));
+    fs::remove(target);
+    OutputSet set(pending);
+    set.open(target) << "new\n";
+    ASSERT_EQ(1u, temporariesIn(directory).size());
+    {
+        const std::lock_guard hold(pending.mutex());
+        pending.removeAll();
+    }
+    EXPECT_TRUE(fs::is_empty(directory));
+}
+
 }  // namespace
 }  // namespace parentmatch
