@@ -30,16 +30,21 @@ bool replacesFile(const std::string& target, const std::string& file);
 class PendingFiles {
   public:
     std::mutex& mutex() { return mutex_; }
-    // With `mutex` held.
-    void add(const std::string& path);
-    void drop(const std::string& path);
+    // The file `name` in the directory open as `directory`, which stays open
+    // while the file is pending. With `mutex` held.
+    void add(int directory, const std::string& name);
+    void drop(int directory, const std::string& name);
     // Removes every pending file. Async-signal-safe apart from the lock: it
-    // only calls unlink. With `mutex` held.
+    // only calls unlinkat. With `mutex` held.
     void removeAll() const noexcept;
 
   private:
+    struct File {
+        int directory;
+        std::string name;
+    };
     std::mutex mutex_;
-    std::vector<std::string> paths_;
+    std::vector<File> files_;
 };
 
 // An output file that could not be written, and why.
