@@ -1,6 +1,7 @@
 #include "driver/output_set.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -24,6 +25,45 @@ std::vector<std::string> temporariesIn(const fs::path& directory) {
         if (name.starts_with(temporaryPrefix)) found.push_back(name);
     }
     return found;
+}
+
+// A directory reached by a second path (a bind mount here; also a network
+// share mounted twice) holds the same files: an output named through it
+// would be renamed over an input or over another output of the set.
+TEST(SameFile, SeesTheSameEntryThroughAnotherPathToItsDirectory) {
+    const ScratchDirectory dir;
+    const ScratchDirectory other;
+    const fs::path view = other.path() / "view";
+    fs::create_directory(view);
+    if (::geteuid() != 0 ||
+        ::mount(dir.path().c_str(), view.c_str(), nullptr, MS_BIND, nullptr) != 0)
+        GTEST_SKIP() << "cannot bind-mount a directory here";
+    struct Unmount {
+        fs::path at;
+        ~Unmount() { ::umount(at.c_str()); }
+    } unmount{view};
+    dir.write("parents.PAR", "1 2 1001\n");
+    fs::create_hard_link(dir.path() / "parents.PAR", dir.path() / "linked.PAR");
+    const std::string input = (dir.path() / "parents.PAR").string();
+    struct Case {
+        std::string a;
+        std::string b;
+        bool same;
+    };
+    const Case cases[] = {
+        {(view / "parents.PAR").string(), input, true},
+        {(view / "new.tsv").string(), (dir.path() / "new.tsv").string(), true},
+        {(view / "other.tsv").string(), (dir.path() / "new.tsv").string(), false},
+        // A hard link is a name of its own: renamed over, it leaves the input.
+        {(view / "linked.PAR").string(), input, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.same, sameFile(c.a, c.b)) << c.a << " and " << c.b;
+        EXPECT_EQ(c.same, sameFile(c.b, c.a)) << c.b << " and " << c.a;
+        EXPECT_EQ(c.same, replacesFile(c.a, c.b)) << c.a << " over " << c.b;
+    }
+    // A named input read through the second path is a report the run writes.
+    EXPECT_TRUE(replacesFile((dir.path() / "Fam.out").string(), (view / "Fam.out").string()));
 }
 
 TEST(OutputSet, PutsEveryOutputInPlaceFromATemporaryBesideIt) {
