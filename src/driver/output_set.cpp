@@ -32,6 +32,10 @@ void PendingFiles::removeAll() const noexcept {
 
 namespace {
 
+std::filesystem::path directoryOf(const std::filesystem::path& target) {
+    return target.has_parent_path() ? target.parent_path() : std::filesystem::path(".");
+}
+
 // Where a path leads, the existing part resolved; the path itself when that fails.
 std::filesystem::path resolvedPath(const std::filesystem::path& path) {
     std::error_code error;
@@ -41,10 +45,22 @@ std::filesystem::path resolvedPath(const std::filesystem::path& path) {
     return error ? absolute : result;
 }
 
+// Whether two resolved paths name one entry: the same name in the same
+// directory, which a second path (a bind mount) may reach too.
+bool sameEntry(const std::filesystem::path& a, const std::filesystem::path& b) {
+    if (a == b) return true;
+    if (a.filename() != b.filename()) return false;
+    struct stat first {};
+    struct stat second {};
+    return ::stat(directoryOf(a).c_str(), &first) == 0 &&
+           ::stat(directoryOf(b).c_str(), &second) == 0 && first.st_dev == second.st_dev &&
+           first.st_ino == second.st_ino;
+}
+
 }  // namespace
 
 bool sameFile(const std::string& a, const std::string& b) {
-    return resolvedPath(a) == resolvedPath(b);
+    return sameEntry(resolvedPath(a), resolvedPath(b));
 }
 
 bool replacesFile(const std::string& target, const std::string& file) {
@@ -52,7 +68,8 @@ bool replacesFile(const std::string& target, const std::string& file) {
     std::error_code error;
     const std::filesystem::path absolute = std::filesystem::absolute(target, error);
     if (error) return sameFile(target, file);
-    return resolvedPath(absolute.parent_path()) / absolute.filename() == resolvedPath(file);
+    return sameEntry(resolvedPath(absolute.parent_path()) / absolute.filename(),
+                     resolvedPath(file));
 }
 
 namespace {
@@ -169,10 +186,6 @@ int replaceError(int directory, const std::string& name) {
     struct stat status {};
     if (::fstatat(directory, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) return 0;
     return S_ISDIR(status.st_mode) ? EISDIR : 0;
-}
-
-std::filesystem::path directoryOf(const std::filesystem::path& target) {
-    return target.has_parent_path() ? target.parent_path() : std::filesystem::path(".");
 }
 
 // A target's directory is opened to name files in, not to read them.
