@@ -100,16 +100,19 @@ TEST(OutputSet, ReplacesNothingWhenOneOutputFails) {
     fs::create_directory(dir.path() / "b.out");
     PendingFiles pending;
     OutputSet set(pending);
-    for (const char* name : {"a.out", "b.out", "c.out", "d.out"}) {
+    // A name that ends in a slash names the directory itself.
+    for (const char* name : {"a.out", "b.out", "b.out/", "c.out", "d.out"}) {
         set.open(dir.path() / name) << "new\n";
     }
     // One that comes in the way after the set began counts too.
     fs::create_directory(dir.path() / "d.out");
     const std::vector<OutputFailure> failures = set.commit();
-    ASSERT_EQ(2u, failures.size());
+    ASSERT_EQ(3u, failures.size());
     EXPECT_EQ((dir.path() / "b.out").string(), failures[0].name);
     EXPECT_EQ("Is a directory", failures[0].reason);
-    EXPECT_EQ((dir.path() / "d.out").string(), failures[1].name);
+    EXPECT_EQ((dir.path() / "b.out/").string(), failures[1].name);
+    EXPECT_EQ("Is a directory", failures[1].reason);
+    EXPECT_EQ((dir.path() / "d.out").string(), failures[2].name);
     EXPECT_EQ("old a\n", dir.read("a.out"));
     EXPECT_EQ("old c\n", dir.read("c.out"));
     EXPECT_EQ((std::vector<std::string>{"a.out", "b.out", "c.out", "d.out"}), dir.entries());
