@@ -183,6 +183,8 @@ std::string reasonOf(int error) { return std::strerror(error); }
 // Whether a directory entry stands at `name` in `directory` that a file
 // cannot replace.
 int replaceError(int directory, const std::string& name) {
+    // No name: the target ends in a slash and is the directory itself.
+    if (name.empty()) return EISDIR;
     struct stat status {};
     if (::fstatat(directory, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) return 0;
     return S_ISDIR(status.st_mode) ? EISDIR : 0;
