@@ -256,8 +256,8 @@ int syncDirectory(int directory) {
 
 struct OutputSet::Output {
     std::filesystem::path target;
-    // The target's directory, opened once, and the names in it: a path to
-    // the temporary may be longer than the system takes.
+    // The target's directory, held by the set, and the names in it: a path
+    // to the temporary may be longer than the system takes.
     int directory = -1;
     std::string name;
     std::string temporary;  // empty when none was created
@@ -277,6 +277,17 @@ OutputSet::OutputSet(PendingFiles& pending) : pending_(pending) {}
 OutputSet::~OutputSet() {
     waitForSyncs();
     removeTemporaries();
+    // Nothing is pending in them any more, so the watcher does not use them.
+    for (const auto& [path, fd] : directories_) ::close(fd);
+}
+
+int OutputSet::openDirectory(const std::filesystem::path& path) {
+    for (const auto& [opened, fd] : directories_) {
+        if (opened == path) return fd;
+    }
+    const int fd = ::open(path.c_str(), directoryAccess | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) directories_.emplace_back(path, fd);
+    return fd;
 }
 
 void OutputSet::syncWritten() {
@@ -311,8 +322,7 @@ std::ostream& OutputSet::open(const std::filesystem::path& target) {
     Output& output = *outputs_.emplace_back(std::make_unique<Output>());
     output.target = target;
     output.name = target.filename().string();
-    output.directory =
-        ::open(directoryOf(target).c_str(), directoryAccess | O_DIRECTORY | O_CLOEXEC);
+    output.directory = openDirectory(directoryOf(target));
     output.error = output.directory < 0 ? errno : replaceError(output.directory, output.name);
     if (output.error != 0) {
         output.stream.setstate(std::ios::badbit);
@@ -354,9 +364,6 @@ void OutputSet::removeTemporaries() {
             pending_.drop(output->directory, output->temporary);
             output->temporary.clear();
         }
-        // No longer pending, so the watcher does not use it.
-        if (output->directory >= 0) ::close(output->directory);
-        output->directory = -1;
     }
 }
 

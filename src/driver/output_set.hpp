@@ -7,6 +7,7 @@
 #include <ostream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace parentmatch {
@@ -84,11 +85,15 @@ class OutputSet {
   private:
     void waitForSyncs();
     void removeTemporaries();
+    // The directory at `path`, opened once for all outputs in it; -1 with
+    // errno set when it cannot be.
+    int openDirectory(const std::filesystem::path& path);
 
     PendingFiles& pending_;
     std::vector<std::unique_ptr<Output>> outputs_;
     std::size_t handedToSync_ = 0;  // outputs_ before this were handed to a sync
     std::vector<std::thread> syncs_;
+    std::vector<std::pair<std::filesystem::path, int>> directories_;
 };
 
 // The prefix of every temporary: a file whose name starts with it is the
