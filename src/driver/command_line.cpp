@@ -175,6 +175,25 @@ std::optional<std::string> decisionOptionsProblem(const RunSettings& settings,
            "' applies to a decision ('--pedigree', '--pairs', '--summary' or '--report')";
 }
 
+// The conversion writes its two files only: an output asked for beside it
+// would never be written.
+std::optional<std::string> conversionProblem(const RunSettings& settings) {
+    if (!settings.named.convertDirectory) return std::nullopt;
+    const std::pair<bool, const char*> outputs[] = {
+        {settings.pedigreeFile.has_value(), "--pedigree"},
+        {settings.pairsFile.has_value(), "--pairs"},
+        {settings.statistics.markers.has_value(), "--markers"},
+        {settings.statistics.summary.has_value(), "--summary"},
+        {settings.statistics.report.has_value(), "--report"}};
+    for (const auto& [given, option] : outputs) {
+        if (given) {
+            return std::string("option '--convert-to-named' cannot be combined with '") + option +
+                   "'";
+        }
+    }
+    return std::nullopt;
+}
+
 // One option as written: which it is, how the user spelled it (for
 // messages) and its value, if it has one.
 struct WrittenOption {
@@ -360,6 +379,7 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
         if (line.action != CommandLine::Action::Run) return line;
     }
     if (const auto problem = namedOptionsProblem(line.settings.named)) return rejected(*problem);
+    if (const auto problem = conversionProblem(line.settings)) return rejected(*problem);
     if (const auto problem = decisionOptionsProblem(line.settings, decisionLimit)) {
         return rejected(*problem);
     }

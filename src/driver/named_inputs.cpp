@@ -1,9 +1,12 @@
 #include "driver/named_inputs.hpp"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -47,13 +50,27 @@ std::string wholeFile(const std::string& fileName) {
     const auto status = fs::status(fileName, error);
     if (error) throw cannotRead(error.message());
     if (!fs::is_regular_file(status)) throw cannotRead("not a regular file");
-    errno = 0;
-    std::ifstream file(fileName, std::ios::in | std::ios::binary);
-    if (!file) throw cannotRead(errno != 0 ? std::strerror(errno) : "cannot be opened");
-    std::ostringstream content;
-    content << file.rdbuf();
-    if (file.bad()) throw cannotRead("read error");
-    return std::move(content).str();
+    // Opened without waiting and looked at again: a FIFO put in the file's
+    // place since it was looked at would wait for a writer.
+    const int fd = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) throw cannotRead(std::strerror(errno));
+    struct Closing {
+        int fd;
+        ~Closing() { ::close(fd); }
+    } closing{fd};
+    struct stat opened {};
+    if (::fstat(fd, &opened) != 0) throw cannotRead(std::strerror(errno));
+    if (!S_ISREG(opened.st_mode)) throw cannotRead("not a regular file");
+    std::string content;
+    content.reserve(static_cast<std::size_t>(opened.st_size));
+    char piece[1 << 16];
+    for (;;) {
+        const ssize_t got = ::read(fd, piece, sizeof piece);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) throw cannotRead(std::strerror(errno));
+        if (got == 0) return content;
+        content.append(piece, static_cast<std::size_t>(got));
+    }
 }
 
 NamedTable readNamedFile(const std::string& fileName, NamedRole role,

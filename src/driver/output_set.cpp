@@ -6,8 +6,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
 #include <streambuf>
 #include <system_error>
@@ -15,18 +15,26 @@
 
 namespace parentmatch {
 
-void PendingFiles::add(const std::string& path) { paths_.push_back(path); }
+void PendingFiles::add(int directory, const std::string& name) {
+    files_.push_back({directory, name});
+}
 
-void PendingFiles::drop(const std::string& path) {
-    const auto found = std::find(paths_.begin(), paths_.end(), path);
-    if (found != paths_.end()) paths_.erase(found);
+void PendingFiles::drop(int directory, const std::string& name) {
+    const auto found = std::find_if(files_.begin(), files_.end(), [&](const File& file) {
+        return file.directory == directory && file.name == name;
+    });
+    if (found != files_.end()) files_.erase(found);
 }
 
 void PendingFiles::removeAll() const noexcept {
-    for (const std::string& path : paths_) ::unlink(path.c_str());
+    for (const File& file : files_) ::unlinkat(file.directory, file.name.c_str(), 0);
 }
 
 namespace {
+
+std::filesystem::path directoryOf(const std::filesystem::path& target) {
+    return target.has_parent_path() ? target.parent_path() : std::filesystem::path(".");
+}
 
 // Where a path leads, the existing part resolved; the path itself when that fails.
 std::filesystem::path resolvedPath(const std::filesystem::path& path) {
@@ -37,10 +45,22 @@ std::filesystem::path resolvedPath(const std::filesystem::path& path) {
     return error ? absolute : result;
 }
 
+// Whether two resolved paths name one entry: the same name in the same
+// directory, which a second path (a bind mount) may reach too.
+bool sameEntry(const std::filesystem::path& a, const std::filesystem::path& b) {
+    if (a == b) return true;
+    if (a.filename() != b.filename()) return false;
+    struct stat first {};
+    struct stat second {};
+    return ::stat(directoryOf(a).c_str(), &first) == 0 &&
+           ::stat(directoryOf(b).c_str(), &second) == 0 && first.st_dev == second.st_dev &&
+           first.st_ino == second.st_ino;
+}
+
 }  // namespace
 
 bool sameFile(const std::string& a, const std::string& b) {
-    return resolvedPath(a) == resolvedPath(b);
+    return sameEntry(resolvedPath(a), resolvedPath(b));
 }
 
 bool replacesFile(const std::string& target, const std::string& file) {
@@ -48,7 +68,8 @@ bool replacesFile(const std::string& target, const std::string& file) {
     std::error_code error;
     const std::filesystem::path absolute = std::filesystem::absolute(target, error);
     if (error) return sameFile(target, file);
-    return resolvedPath(absolute.parent_path()) / absolute.filename() == resolvedPath(file);
+    return sameEntry(resolvedPath(absolute.parent_path()) / absolute.filename(),
+                     resolvedPath(file));
 }
 
 namespace {
@@ -159,30 +180,50 @@ class DescriptorBuffer : public std::streambuf {
 
 std::string reasonOf(int error) { return std::strerror(error); }
 
-// Whether a directory entry stands at `path` that a file cannot replace.
-int replaceError(const std::filesystem::path& path) {
+// Whether a directory entry stands at `name` in `directory` that a file
+// cannot replace.
+int replaceError(int directory, const std::string& name) {
+    // No name: the target ends in a slash and is the directory itself.
+    if (name.empty()) return EISDIR;
     struct stat status {};
-    if (::lstat(path.c_str(), &status) != 0) return 0;
+    if (::fstatat(directory, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) return 0;
     return S_ISDIR(status.st_mode) ? EISDIR : 0;
 }
 
-std::filesystem::path directoryOf(const std::filesystem::path& target) {
-    return target.has_parent_path() ? target.parent_path() : std::filesystem::path(".");
+// A target's directory is opened to name files in, not to read them.
+#ifdef O_PATH
+constexpr int directoryAccess = O_PATH;
+#else
+constexpr int directoryAccess = O_RDONLY;
+#endif
+
+// The longest file name `directory` takes.
+std::size_t longestName(int directory) {
+    const long longest = ::fpathconf(directory, _PC_NAME_MAX);
+    return longest >= 64 ? static_cast<std::size_t>(longest) : std::size_t{NAME_MAX};
+}
+
+// At most `size` bytes of `name`, cut before a UTF-8 sequence, not within one.
+std::string shortened(const std::string& name, std::size_t size) {
+    if (name.size() <= size) return name;
+    while (size > 0 && (static_cast<unsigned char>(name[size]) & 0xC0) == 0x80) --size;
+    return name.substr(0, size);
 }
 
 // Moved: nothing stood at the target; Replaced: what stood there is gone.
 enum class Placed { No, Exchanged, Moved, Replaced };
 
-// Moves `from` to `to`. An existing `to` is swapped with `from`, so that it can
-// be swapped back; where the system cannot swap, it is replaced for good.
-Placed place(const std::filesystem::path& from, const std::filesystem::path& to, int& error) {
+// Moves `from` to `to`, both in `directory`. An existing `to` is swapped with
+// `from`, so that it can be swapped back; where the system cannot swap, it is
+// replaced for good.
+Placed place(int directory, const std::string& from, const std::string& to, int& error) {
 #ifdef RENAME_EXCHANGE
     for (int attempt = 0; attempt < 4; ++attempt) {
-        if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) {
+        if (::renameat2(directory, from.c_str(), directory, to.c_str(), RENAME_NOREPLACE) == 0) {
             return Placed::Moved;
         }
         if (errno != EEXIST) break;
-        if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_EXCHANGE) == 0) {
+        if (::renameat2(directory, from.c_str(), directory, to.c_str(), RENAME_EXCHANGE) == 0) {
             return Placed::Exchanged;
         }
         if (errno != ENOENT) break;
@@ -193,8 +234,8 @@ Placed place(const std::filesystem::path& from, const std::filesystem::path& to,
     }
 #endif
     struct stat status {};
-    const bool existed = ::lstat(to.c_str(), &status) == 0;
-    if (std::rename(from.c_str(), to.c_str()) == 0)
+    const bool existed = ::fstatat(directory, to.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0;
+    if (::renameat(directory, from.c_str(), directory, to.c_str()) == 0)
         return existed ? Placed::Replaced : Placed::Moved;
     error = errno;
     return Placed::No;
@@ -202,8 +243,8 @@ Placed place(const std::filesystem::path& from, const std::filesystem::path& to,
 
 // Syncs a directory after renames in it. A directory that cannot be opened, or
 // a file system that cannot sync directories, is no failure (as for SQLite).
-int syncDirectory(const std::filesystem::path& directory) {
-    const int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+int syncDirectory(int directory) {
+    const int fd = ::openat(directory, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return 0;
     int error = 0;
     if (::fsync(fd) != 0 && errno != EINVAL && errno != ENOTSUP) error = errno;
@@ -215,7 +256,11 @@ int syncDirectory(const std::filesystem::path& directory) {
 
 struct OutputSet::Output {
     std::filesystem::path target;
-    std::filesystem::path temporary;  // empty when none was created
+    // The target's directory, held by the set, and the names in it: a path
+    // to the temporary may be longer than the system takes.
+    int directory = -1;
+    std::string name;
+    std::string temporary;  // empty when none was created
     int fd = -1;
     int error = 0;
     Placed placed = Placed::No;
@@ -232,6 +277,17 @@ OutputSet::OutputSet(PendingFiles& pending) : pending_(pending) {}
 OutputSet::~OutputSet() {
     waitForSyncs();
     removeTemporaries();
+    // Nothing is pending in them any more, so the watcher does not use them.
+    for (const auto& [path, fd] : directories_) ::close(fd);
+}
+
+int OutputSet::openDirectory(const std::filesystem::path& path) {
+    for (const auto& [opened, fd] : directories_) {
+        if (opened == path) return fd;
+    }
+    const int fd = ::open(path.c_str(), directoryAccess | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) directories_.emplace_back(path, fd);
+    return fd;
 }
 
 void OutputSet::syncWritten() {
@@ -265,26 +321,30 @@ void OutputSet::waitForSyncs() {
 std::ostream& OutputSet::open(const std::filesystem::path& target) {
     Output& output = *outputs_.emplace_back(std::make_unique<Output>());
     output.target = target;
-    output.error = replaceError(target);
+    output.name = target.filename().string();
+    output.directory = openDirectory(directoryOf(target));
+    output.error = output.directory < 0 ? errno : replaceError(output.directory, output.name);
     if (output.error != 0) {
         output.stream.setstate(std::ios::badbit);
         return output.stream;
     }
-    const std::string stem =
-        temporaryPrefix + std::to_string(::getpid()) + "-" + target.filename().string();
+    const std::size_t longest = longestName(output.directory);
+    const std::string stem = temporaryPrefix + std::to_string(::getpid()) + "-";
     const std::lock_guard hold(pending_.mutex());
     for (int attempt = 0; attempt < 100; ++attempt) {
-        const std::filesystem::path candidate =
-            directoryOf(target) /
-            (attempt == 0 ? stem + ".tmp" : stem + "." + std::to_string(attempt) + ".tmp");
+        std::string suffix;
+        if (attempt > 0) suffix.append(".").append(std::to_string(attempt));
+        suffix.append(".tmp");
+        const std::string candidate =
+            stem + shortened(output.name, longest - stem.size() - suffix.size()) + suffix;
         // Exclusive creation never follows a link nor opens what stands there.
-        const int fd =
-            ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        const int fd = ::openat(output.directory, candidate.c_str(),
+                                O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
         if (fd >= 0) {
             output.fd = fd;
             output.temporary = candidate;
             output.buffer.attach(fd);
-            pending_.add(candidate.string());
+            pending_.add(output.directory, candidate);
             return output.stream;
         }
         if (errno != EEXIST) break;
@@ -299,10 +359,11 @@ void OutputSet::removeTemporaries() {
     for (const auto& output : outputs_) {
         if (output->fd >= 0) ::close(output->fd);
         output->fd = -1;
-        if (output->temporary.empty()) continue;
-        ::unlink(output->temporary.c_str());
-        pending_.drop(output->temporary.string());
-        output->temporary.clear();
+        if (!output->temporary.empty()) {
+            ::unlinkat(output->directory, output->temporary.c_str(), 0);
+            pending_.drop(output->directory, output->temporary);
+            output->temporary.clear();
+        }
     }
 }
 
@@ -319,7 +380,7 @@ std::vector<OutputFailure> OutputSet::commit() {
         if (output->error == 0 && !synced && ::fsync(output->fd) != 0) output->error = errno;
         if (::close(output->fd) != 0 && output->error == 0) output->error = errno;
         output->fd = -1;
-        if (output->error == 0) output->error = replaceError(output->target);
+        if (output->error == 0) output->error = replaceError(output->directory, output->name);
     }
 
     const auto failures = [this] {
@@ -347,16 +408,17 @@ std::vector<OutputFailure> OutputSet::commit() {
                 Output& o = **output;
                 if (o.placed == Placed::Exchanged) {
                     int ignored = 0;
-                    place(o.target, o.temporary, ignored);
+                    place(o.directory, o.name, o.temporary, ignored);
                 } else if (o.placed == Placed::Moved) {
-                    std::rename(o.target.c_str(), o.temporary.c_str());
+                    ::renameat(o.directory, o.name.c_str(), o.directory, o.temporary.c_str());
                 }
                 // A target replaced for good stays as it is now.
                 if (o.placed != Placed::Replaced) o.placed = Placed::No;
             }
         };
         for (const auto& output : outputs_) {
-            output->placed = place(output->temporary, output->target, output->error);
+            output->placed =
+                place(output->directory, output->temporary, output->name, output->error);
             if (output->placed == Placed::No) break;
         }
         if (!anyFailed()) {
@@ -365,7 +427,7 @@ std::vector<OutputFailure> OutputSet::commit() {
                 const std::filesystem::path directory = directoryOf(output->target);
                 if (std::find(synced.begin(), synced.end(), directory) != synced.end()) continue;
                 synced.push_back(directory);
-                if (const int error = syncDirectory(directory); error != 0) {
+                if (const int error = syncDirectory(output->directory); error != 0) {
                     for (const auto& inDirectory : outputs_) {
                         if (directoryOf(inDirectory->target) == directory) {
                             inDirectory->error = error;
@@ -379,8 +441,8 @@ std::vector<OutputFailure> OutputSet::commit() {
         // roll-back, a new one: neither is kept.
         for (const auto& output : outputs_) {
             if (output->placed == Placed::Exchanged || output->placed == Placed::No)
-                ::unlink(output->temporary.c_str());
-            pending_.drop(output->temporary.string());
+                ::unlinkat(output->directory, output->temporary.c_str(), 0);
+            pending_.drop(output->directory, output->temporary);
             output->temporary.clear();
         }
     }

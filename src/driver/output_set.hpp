@@ -7,6 +7,7 @@
 #include <ostream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace parentmatch {
@@ -30,16 +31,21 @@ bool replacesFile(const std::string& target, const std::string& file);
 class PendingFiles {
   public:
     std::mutex& mutex() { return mutex_; }
-    // With `mutex` held.
-    void add(const std::string& path);
-    void drop(const std::string& path);
+    // The file `name` in the directory open as `directory`, which stays open
+    // while the file is pending. With `mutex` held.
+    void add(int directory, const std::string& name);
+    void drop(int directory, const std::string& name);
     // Removes every pending file. Async-signal-safe apart from the lock: it
-    // only calls unlink. With `mutex` held.
+    // only calls unlinkat. With `mutex` held.
     void removeAll() const noexcept;
 
   private:
+    struct File {
+        int directory;
+        std::string name;
+    };
     std::mutex mutex_;
-    std::vector<std::string> paths_;
+    std::vector<File> files_;
 };
 
 // An output file that could not be written, and why.
@@ -79,11 +85,15 @@ class OutputSet {
   private:
     void waitForSyncs();
     void removeTemporaries();
+    // The directory at `path`, opened once for all outputs in it; -1 with
+    // errno set when it cannot be.
+    int openDirectory(const std::filesystem::path& path);
 
     PendingFiles& pending_;
     std::vector<std::unique_ptr<Output>> outputs_;
     std::size_t handedToSync_ = 0;  // outputs_ before this were handed to a sync
     std::vector<std::thread> syncs_;
+    std::vector<std::pair<std::filesystem::path, int>> directories_;
 };
 
 // The prefix of every temporary: a file whose name starts with it is the

@@ -12,6 +12,7 @@
 
 #if defined(__unix__)
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -388,7 +389,8 @@ struct FileBytes {
     std::size_t size = 0;
     std::size_t capacity = 0;
     int openError = 0;
-    int readError = 0;  // the first failed read's errno
+    bool notRegular = false;  // what was opened is no longer a regular file
+    int readError = 0;        // the first failed read's errno
     std::string_view text() const { return {data.get(), size}; }
     // Room for more when full: twice as much, what was read kept.
     char* room() {
@@ -413,7 +415,9 @@ FileBytes readWholeFile(const std::string& fileName, std::size_t hint, unsigned 
     bytes.capacity = hint + (std::size_t{1} << 16);
     bytes.data.reset(new char[bytes.capacity]);
 #if defined(__unix__)
-    const int fd = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC);
+    // Opened without waiting and looked at again: a FIFO put in the file's
+    // place since it was looked at would wait for a writer.
+    const int fd = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
         bytes.openError = errno;
         return bytes;
@@ -422,6 +426,15 @@ FileBytes readWholeFile(const std::string& fileName, std::size_t hint, unsigned 
         int fd;
         ~Closing() { ::close(fd); }
     } closing{fd};
+    struct stat opened {};
+    if (::fstat(fd, &opened) != 0) {
+        bytes.openError = errno;
+        return bytes;
+    }
+    if (!S_ISREG(opened.st_mode)) {
+        bytes.notRegular = true;
+        return bytes;
+    }
     // Fewer bytes than asked for only at the end of the file.
     const auto readAt = [fd](char* into, std::size_t count, std::size_t at, int& failed) {
         std::size_t done = 0;
@@ -495,6 +508,7 @@ GenotypeTable readGenotypeTable(const std::string& fileName, std::int32_t missin
     const FileBytes content =
         readWholeFile(fileName, error ? 0 : static_cast<std::size_t>(size), threads);
     if (content.openError != 0) throw cannotFind(std::strerror(content.openError));
+    if (content.notRegular) throw cannotFind("not a regular file");
     if (content.readError != 0) throw cannotFind(std::strerror(content.readError));
     return parseGenotypeTable(content.text(), fileName, missingValueCode, std::move(commentMarker),
                               threads);

@@ -212,6 +212,17 @@ INSTANTIATE_TEST_SUITE_P(
                    {"--markers", "m.tsv", "--max-mismatches=1"},
                    "option '--max-mismatches' applies to a decision ('--pedigree', '--pairs', "
                    "'--summary' or '--report')"},
+        // The conversion writes its two files only: another output would be
+        // asked for and never written.
+        RejectCase{"ConvertWithPairs",
+                   {"--convert-to-named", ".", "--pairs", "pairs.tsv"},
+                   "option '--convert-to-named' cannot be combined with '--pairs'"},
+        RejectCase{"ConvertWithMarkers",
+                   {"--markers=m.tsv", "--convert-to-named=."},
+                   "option '--convert-to-named' cannot be combined with '--markers'"},
+        RejectCase{"ConvertWithReport",
+                   {"--convert-to-named", ".", "--report", "r.html", "--pedigree", "p.tsv"},
+                   "option '--convert-to-named' cannot be combined with '--pedigree'"},
         RejectCase{"LocusNamesWithoutConvert",
                    {"--locus-names", "A,B"},
                    "option '--locus-names' applies to '--convert-to-named'"}),

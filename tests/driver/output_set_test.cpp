@@ -1,6 +1,7 @@
 #include "driver/output_set.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -24,6 +25,45 @@ std::vector<std::string> temporariesIn(const fs::path& directory) {
         if (name.starts_with(temporaryPrefix)) found.push_back(name);
     }
     return found;
+}
+
+// A directory reached by a second path (a bind mount here; also a network
+// share mounted twice) holds the same files: an output named through it
+// would be renamed over an input or over another output of the set.
+TEST(SameFile, SeesTheSameEntryThroughAnotherPathToItsDirectory) {
+    const ScratchDirectory dir;
+    const ScratchDirectory other;
+    const fs::path view = other.path() / "view";
+    fs::create_directory(view);
+    if (::geteuid() != 0 ||
+        ::mount(dir.path().c_str(), view.c_str(), nullptr, MS_BIND, nullptr) != 0)
+        GTEST_SKIP() << "cannot bind-mount a directory here";
+    struct Unmount {
+        fs::path at;
+        ~Unmount() { ::umount(at.c_str()); }
+    } unmount{view};
+    dir.write("parents.PAR", "1 2 1001\n");
+    fs::create_hard_link(dir.path() / "parents.PAR", dir.path() / "linked.PAR");
+    const std::string input = (dir.path() / "parents.PAR").string();
+    struct Case {
+        std::string a;
+        std::string b;
+        bool same;
+    };
+    const Case cases[] = {
+        {(view / "parents.PAR").string(), input, true},
+        {(view / "new.tsv").string(), (dir.path() / "new.tsv").string(), true},
+        {(view / "other.tsv").string(), (dir.path() / "new.tsv").string(), false},
+        // A hard link is a name of its own: renamed over, it leaves the input.
+        {(view / "linked.PAR").string(), input, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.same, sameFile(c.a, c.b)) << c.a << " and " << c.b;
+        EXPECT_EQ(c.same, sameFile(c.b, c.a)) << c.b << " and " << c.a;
+        EXPECT_EQ(c.same, replacesFile(c.a, c.b)) << c.a << " over " << c.b;
+    }
+    // A named input read through the second path is a report the run writes.
+    EXPECT_TRUE(replacesFile((dir.path() / "Fam.out").string(), (view / "Fam.out").string()));
 }
 
 TEST(OutputSet, PutsEveryOutputInPlaceFromATemporaryBesideIt) {
@@ -60,16 +100,19 @@ TEST(OutputSet, ReplacesNothingWhenOneOutputFails) {
     fs::create_directory(dir.path() / "b.out");
     PendingFiles pending;
     OutputSet set(pending);
-    for (const char* name : {"a.out", "b.out", "c.out", "d.out"}) {
+    // A name that ends in a slash names the directory itself.
+    for (const char* name : {"a.out", "b.out", "b.out/", "c.out", "d.out"}) {
         set.open(dir.path() / name) << "new\n";
     }
     // One that comes in the way after the set began counts too.
     fs::create_directory(dir.path() / "d.out");
     const std::vector<OutputFailure> failures = set.commit();
-    ASSERT_EQ(2u, failures.size());
+    ASSERT_EQ(3u, failures.size());
     EXPECT_EQ((dir.path() / "b.out").string(), failures[0].name);
     EXPECT_EQ("Is a directory", failures[0].reason);
-    EXPECT_EQ((dir.path() / "d.out").string(), failures[1].name);
+    EXPECT_EQ((dir.path() / "b.out/").string(), failures[1].name);
+    EXPECT_EQ("Is a directory", failures[1].reason);
+    EXPECT_EQ((dir.path() / "d.out").string(), failures[2].name);
     EXPECT_EQ("old a\n", dir.read("a.out"));
     EXPECT_EQ("old c\n", dir.read("c.out"));
     EXPECT_EQ((std::vector<std::string>{"a.out", "b.out", "c.out", "d.out"}), dir.entries());
@@ -167,6 +210,66 @@ TEST(OutputSet, ATemporaryNameInUseIsPassedOver) {
     EXPECT_TRUE(set.commit().empty());
     EXPECT_EQ("new\n", dir.read("a.out"));
     EXPECT_EQ("someone else's\n", dir.read(taken));
+}
+
+// The temporary's name is longer than the target's: a target whose name the
+// file system just takes must still get one, also beside another output whose
+// name differs only at its end.
+TEST(OutputSet, TargetsWithTheLongestNamesAllowedAreWritten) {
+    const ScratchDirectory dir;
+    const long longest = ::pathconf(dir.path().c_str(), _PC_NAME_MAX);
+    ASSERT_GT(longest, 40);
+    for (const std::size_t length : {std::size_t{200}, static_cast<std::size_t>(longest)}) {
+        const std::string stem(length - 5, 'n');
+        const std::vector<std::string> names = {stem + "a.out", stem + "b.out"};
+        dir.write(names[0], "old\n");
+        PendingFiles pending;
+        {
+            OutputSet set(pending);
+            for (const std::string& name : names) set.open(dir.path() / name) << name << '\n';
+            for (const std::string& temporary : temporariesIn(dir.path())) {
+                EXPECT_LE(temporary.size(), static_cast<std::size_t>(longest));
+            }
+            EXPECT_TRUE(set.commit().empty()) << length;
+        }
+        for (const std::string& name : names) EXPECT_EQ(name + '\n', dir.read(name)) << length;
+        EXPECT_EQ(names, dir.entries()) << length;
+        for (const std::string& name : names) fs::remove(dir.path() / name);
+    }
+}
+
+// The temporary's path is longer than the target's: a target whose path is
+// as long as the system takes must still be written, and its temporary still
+// removed by the watcher.
+TEST(OutputSet, ATargetWithTheLongestPathAllowedIsWritten) {
+    const ScratchDirectory dir;
+    const long longestPath = ::pathconf(dir.path().c_str(), _PC_PATH_MAX);
+    ASSERT_GT(longestPath, 300);
+    // The longest path is that many bytes with the closing NUL.
+    const auto length = static_cast<std::size_t>(longestPath - 1);
+    fs::path directory = dir.path();
+    while (directory.string().size() + 1 + 200 + 1 + 40 < length)
+        directory /= std::string(200, 'd');
+    fs::create_directories(directory);
+    const std::size_t nameLength = length - directory.string().size() - 1;
+    const fs::path target = directory / (std::string(nameLength - 4, 'n') + ".out");
+    ASSERT_EQ(length, target.string().size());
+    PendingFiles pending;
+    {
+        OutputSet set(pending);
+        set.open(target) << "new\n";
+        EXPECT_TRUE(set.commit().empty());
+    }
+    EXPECT_EQ("new\n", testing::readFile(target));
+    fs::remove(target);
+    OutputSet set(pending);
+    set.open(target) << "new\n";
+    ASSERT_EQ(1u, temporariesIn(directory).size());
+    {
+        const std::lock_guard hold(pending.mutex());
+        pending.removeAll();
+    }
+    EXPECT_TRUE(fs::is_empty(directory));
 }
 
 }  // namespace

@@ -2,10 +2,12 @@
 // standard output, the exit status, the files left behind, and that the input
 // files are never touched.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -219,7 +221,9 @@ const BadInputCase cases[] = {
       {"Fam.out", "Famgenotypes.out", "Parent.out", "parents.PAR", "sons.PRO", "store"},
       withReports(atRadius0)}},
     {"TableLinkedToAReportIsKept",
-     onlyFile("sons.PRO", sons).withFiles({{"Fam.out", parents}}).withLink("parents.PAR", "Fam.out"),
+     onlyFile("sons.PRO", sons)
+         .withFiles({{"Fam.out", parents}})
+         .withLink("parents.PAR", "Fam.out"),
      fatal("", {"Fam.out", "parents.PAR", "sons.PRO"})},
 
     // Tables without rows, and rows of the wrong length.
@@ -399,6 +403,53 @@ TEST_P(BadInput, GivesTheExactOutcomeAndLeavesTheInputsAlone) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, BadInput, ::testing::ValuesIn(cases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A FIFO that takes an input's place after the program looked at it and
+// before it opens it: the program must neither wait for a writer nor read
+// what one sends, but refuse it as any FIFO given as input.
+TEST(InputSwappedForAFifo, IsRefusedWithoutWaiting) {
+#ifdef PARENTMATCH_SANITIZED
+    GTEST_SKIP() << "the sanitizers' runtime must come first, before a preloaded library";
+#endif
+    struct Case {
+        const char* swapped;
+        std::vector<std::string> arguments;
+        std::string out;
+        std::string err;
+    };
+    const Case cases[] = {
+        {"sons.PRO",
+         {"-r", "0"},
+         "can not find sons.PRO input file\n",
+         "parentmatch: sons.PRO: not a regular file\n"},
+        {"o.csv",
+         {"-r", "0", "--parents", "p.csv", "--offspring", "o.csv"},
+         "",
+         "parentmatch: cannot read o.csv: not a regular file\n"},
+    };
+    for (const Case& c : cases) {
+        const ScratchDirectory dir;
+        dir.write("parents.PAR", parents);
+        dir.write("sons.PRO", sons);
+        dir.write("p.csv", "id,sex,L_1,L_2\nF1,F,100,104\nM1,M,104,108\n");
+        dir.write("o.csv", "id,L_1,L_2\nO1,100,108\n");
+        testing::ProgramRun run;
+        run.workingDirectory = dir.path();
+        run.arguments = c.arguments;
+        ::setenv("PARENTMATCH_FIFO_SWAP", c.swapped, 1);
+        ::setenv("LD_PRELOAD", PARENTMATCH_FIFO_SWAP_SHIM, 1);
+        const testing::ProgramResult result =
+            testing::runProgram(testing::parentmatchProgram(), run);
+        ::unsetenv("LD_PRELOAD");
+        ::unsetenv("PARENTMATCH_FIFO_SWAP");
+        ASSERT_TRUE(fs::is_fifo(dir.path() / c.swapped)) << c.swapped << " was not swapped";
+        EXPECT_EQ(1, result.status) << c.swapped;
+        EXPECT_EQ(c.out, result.out) << c.swapped;
+        EXPECT_EQ(c.err, result.err) << c.swapped;
+        EXPECT_EQ((std::vector<std::string>{"o.csv", "p.csv", "parents.PAR", "sons.PRO"}),
+                  dir.entries());
+    }
+}
 
 }  // namespace
 }  // namespace parentmatch
