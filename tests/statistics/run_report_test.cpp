@@ -193,6 +193,32 @@ RunOverview fullOverview() {
     return overview;
 }
 
+// A parent of unknown sex is tried as dam and as sire but never with itself:
+// alone it makes no pair, so the design has no assignment power to show.
+TEST(RunOverviewTest, AssignmentPowerNeedsTwoParentsThatMakeAPair) {
+    struct Case {
+        std::vector<Sex> sexes;
+        bool hasPower;
+    };
+    const Case cases[] = {{{Sex::Unknown}, false},
+                          {{Sex::Female}, false},
+                          {{Sex::Female, Sex::Female}, false},
+                          {{Sex::Female, Sex::Male}, true},
+                          {{Sex::Unknown, Sex::Male}, true}};
+    for (const Case& c : cases) {
+        std::vector<std::string> names;
+        std::vector<std::int32_t> alleles;
+        for (std::size_t i = 0; i < c.sexes.size(); ++i) {
+            names.push_back(std::to_string(i));
+            alleles.insert(alleles.end(), {100 + 2 * static_cast<std::int32_t>(i), 110});
+        }
+        const RunOverview overview =
+            overviewOfDataset(makeDataset({"A"}, makeGenotypeMatrix(1, alleles), names, c.sexes,
+                                          makeGenotypeMatrix(1, {100, 110}), {"o"}));
+        EXPECT_EQ(c.hasPower, overview.assignmentPower.has_value()) << c.sexes.size() << " parents";
+    }
+}
+
 TEST(HtmlReportTest, EveryPlotIsWellFormedSvgAndTextIsEscaped) {
     std::ostringstream out;
     writeHtmlReport(out, fullOverview());
