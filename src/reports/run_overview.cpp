@@ -60,12 +60,7 @@ RunOverview overviewOfDataset(const Dataset& dataset) {
     overview.offspring = dataset.offspring().individualCount();
     overview.markers = markerStatistics(dataset);
     overview.combined = combinedExclusion(overview.markers);
-    // A parent of unknown sex counts as a dam and as a sire, but alone it makes
-    // no pair; two parents with a dam and a sire among them always make one.
-    if (dataset.parents().individualCount() >= 2) {
-        overview.assignmentPower =
-            assignmentPower(overview.combined, overview.design.dams, overview.design.sires);
-    }
+    overview.assignmentPower = designAssignmentPower(dataset, overview.combined);
     overview.mismatchRates.assign(dataset.locusCount(), std::nullopt);
     overview.alleleSizes = alleleSizeCounts(dataset);
     return overview;
