@@ -203,7 +203,10 @@ INSTANTIATE_TEST_SUITE_P(
                    "option '--convert-to-named' cannot be combined with '--parents'"},
         RejectCase{"LocusNamesWithoutConvert",
                    {"--locus-names", "A,B"},
-                   "option '--locus-names' applies to '--convert-to-named'"}),
+                   "option '--locus-names' applies to '--convert-to-named'"},
+        RejectCase{"SweepWithNothingToShowIt",
+                   {"--sweep", "0..4", "--markers", "m.tsv", "--pedigree", "p.tsv"},
+                   "option '--sweep' needs '--summary' or '--report' to show it"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(NamedOptions, AreKeptAsWritten) {
