@@ -346,6 +346,10 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
         if (line.action != CommandLine::Action::Run) return line;
     }
     if (const auto problem = namedOptionsProblem(line.settings.named)) return rejected(*problem);
+    // The sweep's decisions are shown in the summary and the report only.
+    if (line.settings.statistics.sweep && !line.settings.statistics.wantDecision()) {
+        return rejected("option '--sweep' needs '--summary' or '--report' to show it");
+    }
     return line;
 }
 

@@ -273,7 +273,7 @@ TEST(StatisticsOptionsParse, SweepTakesARangeOfRadii) {
     };
     for (const Accepted& c : {Accepted{"0..8", 0, 8}, Accepted{"3..3", 3, 3},
                               Accepted{"+2..0102", 2, 102}, Accepted{"0..100", 0, 100}}) {
-        const CommandLine line = parseCommandLine({"--sweep", c.value});
+        const CommandLine line = parseCommandLine({"--sweep", c.value, "--summary", "s.json"});
         ASSERT_EQ(Action::Run, line.action) << c.value << ": " << line.problem;
         ASSERT_TRUE(line.settings.statistics.sweep.has_value());
         EXPECT_EQ(c.first, line.settings.statistics.sweep->first) << c.value;
