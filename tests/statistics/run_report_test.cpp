@@ -323,6 +323,28 @@ TEST(SvgPlotTest, EmptyAndDegenerateDataStillGiveWellFormedPlots) {
     EXPECT_EQ(std::string::npos, out.str().find("inf"));
 }
 
+// Scores that are one value but for rounding (the same terms summed in another
+// order) must not spread the axis over a few ulps: its ticks would be the same
+// label many times over, written with sixteen decimals.
+TEST(SvgPlotTest, ValuesAnUlpApartGiveAnAxisOfDistinctTicks) {
+    const PlotFrame frame{"p", "t", "x", "y"};
+    std::ostringstream out;
+    writeHistogram(out, frame, {{"best", {3.0, 3.0000000000000004}}, {"second", {3.0}}}, 24,
+                   PlotMarker{3.0, "threshold"});
+    const std::string plot = out.str();
+    std::vector<std::string> labels;
+    const std::string tick = "class=\"tick\" text-anchor=\"middle\"";
+    for (std::size_t at = plot.find(tick); at != std::string::npos; at = plot.find(tick, at + 1)) {
+        const std::size_t start = plot.find('>', at) + 1;
+        labels.push_back(plot.substr(start, plot.find('<', start) - start));
+    }
+    ASSERT_GE(labels.size(), 2u);
+    for (std::size_t i = 1; i < labels.size(); ++i) {
+        EXPECT_NE(labels[i - 1], labels[i]);
+        EXPECT_LE(labels[i].size(), 4u) << labels[i];
+    }
+}
+
 TEST(RunSummaryTest, WritesTheDecisionTheSweepAndEscapedStrings) {
     std::ostringstream out;
     writeRunSummary(out, fullOverview());
