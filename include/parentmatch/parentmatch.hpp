@@ -610,6 +610,12 @@ struct DesignSize {
 };
 DesignSize designSize(const Dataset& dataset);
 
+// The assignment power of the data set's own design, its dams and sires as
+// designSize counts them. Empty when its parents make no pair: without a dam
+// or a sire, or with one parent of unknown sex alone (never paired with itself).
+std::optional<double> designAssignmentPower(const Dataset& dataset,
+                                            const CombinedExclusion& exclusion);
+
 // Per locus, among the offspring assigned to a pair whose trio is compared at
 // the locus (offspring, dam and sire typed), the share whose trio mismatches
 // there: no way puts one offspring allele within `tolerance` bp of a dam

@@ -45,7 +45,7 @@ Rcpp::List markerStatsEntry(Rcpp::List input, bool withDecision, int radius, dou
         const std::vector<bool> suspicious = suspiciousMismatchLoci(rates);
         const CombinedExclusion combined = combinedExclusion(loci);
         const DesignSize design = designSize(data);
-        const std::optional<double> power = assignmentPower(combined, design.dams, design.sires);
+        const std::optional<double> power = designAssignmentPower(data, combined);
         Rcpp::DataFrame table = Rcpp::DataFrame::create(
             Rcpp::Named("locus") = names, Rcpp::Named("typed") = typed,
             Rcpp::Named("alleles") = alleleCount, Rcpp::Named("Ho") = ho, Rcpp::Named("He") = he,

@@ -380,6 +380,10 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
     }
     if (const auto problem = namedOptionsProblem(line.settings.named)) return rejected(*problem);
     if (const auto problem = conversionProblem(line.settings)) return rejected(*problem);
+    // The sweep's decisions are shown in the summary and the report only.
+    if (line.settings.statistics.sweep && !line.settings.statistics.wantDecision()) {
+        return rejected("option '--sweep' needs '--summary' or '--report' to show it");
+    }
     if (const auto problem = decisionOptionsProblem(line.settings, decisionLimit)) {
         return rejected(*problem);
     }

@@ -228,8 +228,7 @@ int runDriver(const RunSettings& settings, Console console, PendingFiles& pendin
         console.err << "parentmatch: " << *special << '\n';
         return 1;
     }
-    // A sweep alone has nothing to show it in: refused here too.
-    if (settings.statistics.any() || settings.statistics.sweep) {
+    if (settings.statistics.any()) {
         std::vector<NamedOutput> others;
         if (settings.pedigreeFile) others.push_back({"--pedigree", *settings.pedigreeFile});
         if (settings.pairsFile) others.push_back({"--pairs", *settings.pairsFile});

@@ -26,9 +26,6 @@ std::optional<std::string> statisticsOutputsProblem(const StatisticsOutputs& out
         {&outputs.markers, "--markers"},
         {&outputs.summary, "--summary"},
         {&outputs.report, "--report"}};
-    if (outputs.sweep && !outputs.wantDecision()) {
-        return std::string("--sweep needs --summary or --report to show it");
-    }
     for (std::size_t i = 0; i < std::size(named); ++i) {
         const auto& [file, option] = named[i];
         if (!*file) continue;

@@ -60,8 +60,7 @@ RunOverview overviewOfDataset(const Dataset& dataset) {
     overview.offspring = dataset.offspring().individualCount();
     overview.markers = markerStatistics(dataset);
     overview.combined = combinedExclusion(overview.markers);
-    overview.assignmentPower =
-        assignmentPower(overview.combined, overview.design.dams, overview.design.sires);
+    overview.assignmentPower = designAssignmentPower(dataset, overview.combined);
     overview.mismatchRates.assign(dataset.locusCount(), std::nullopt);
     overview.alleleSizes = alleleSizeCounts(dataset);
     return overview;

@@ -56,7 +56,10 @@ struct Axis {
 
 // Round tick steps of 1, 2 or 5 times a power of ten, about five ticks.
 Axis niceAxis(double low, double high) {
-    if (!(high > low)) {
+    // A range within rounding of one value (the same terms summed in another
+    // order) is that value, not a scale of a few ulps.
+    const double scale = std::max({1.0, std::abs(low), std::abs(high)});
+    if (!(high - low > 1e-12 * scale)) {
         high = low + 1;
     }
     const double raw = (high - low) / 5;

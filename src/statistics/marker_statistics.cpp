@@ -125,6 +125,14 @@ DesignSize designSize(const Dataset& dataset) {
     return size;
 }
 
+std::optional<double> designAssignmentPower(const Dataset& dataset,
+                                            const CombinedExclusion& exclusion) {
+    // Two parents with a dam and a sire among them always make a pair.
+    if (dataset.parents().individualCount() < 2) return std::nullopt;
+    const DesignSize size = designSize(dataset);
+    return assignmentPower(exclusion, size.dams, size.sires);
+}
+
 std::vector<std::optional<double>> locusMismatchRates(
     const Dataset& dataset, std::span<const OffspringAssignment> assignments,
     std::int32_t tolerance) {

@@ -225,7 +225,10 @@ INSTANTIATE_TEST_SUITE_P(
                    "option '--convert-to-named' cannot be combined with '--pedigree'"},
         RejectCase{"LocusNamesWithoutConvert",
                    {"--locus-names", "A,B"},
-                   "option '--locus-names' applies to '--convert-to-named'"}),
+                   "option '--locus-names' applies to '--convert-to-named'"},
+        RejectCase{"SweepWithNothingToShowIt",
+                   {"--sweep", "0..4", "--markers", "m.tsv", "--pedigree", "p.tsv"},
+                   "option '--sweep' needs '--summary' or '--report' to show it"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(NamedOptions, AreKeptAsWritten) {
@@ -297,7 +300,7 @@ TEST(StatisticsOptionsParse, SweepTakesARangeOfRadii) {
     };
     for (const Accepted& c : {Accepted{"0..8", 0, 8}, Accepted{"3..3", 3, 3},
                               Accepted{"+2..0102", 2, 102}, Accepted{"0..100", 0, 100}}) {
-        const CommandLine line = parseCommandLine({"--sweep", c.value});
+        const CommandLine line = parseCommandLine({"--sweep", c.value, "--summary", "s.json"});
         ASSERT_EQ(Action::Run, line.action) << c.value << ": " << line.problem;
         ASSERT_TRUE(line.settings.statistics.sweep.has_value());
         EXPECT_EQ(c.first, line.settings.statistics.sweep->first) << c.value;

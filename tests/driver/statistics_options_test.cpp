@@ -133,16 +133,28 @@ INSTANTIATE_TEST_SUITE_P(
                       "--summary and --markers name the same file"},
         RejectedNames{"OverThePedigree",
                       {"--pedigree", "p.tsv", "--summary", "p.tsv"},
-                      "--summary and --pedigree name the same file"},
-        RejectedNames{"SweepWithNothingToShowIt",
-                      {"--sweep", "0..4", "--markers", "m.tsv"},
-                      "--sweep needs --summary or --report to show it"},
-        RejectedNames{
-            "SweepAlone", {"--sweep", "0..4"}, "--sweep needs --summary or --report to show it"},
-        RejectedNames{"SweepWithThePedigreeOnly",
-                      {"--sweep", "0..4", "--pedigree", "p.tsv"},
-                      "--sweep needs --summary or --report to show it"}),
+                      "--summary and --pedigree name the same file"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A sweep shows only in the summary or the report: without them the command
+// line itself is wrong, as for any option that needs another.
+TEST(StatisticsOptions, SweepWithNothingToShowItIsAUsageError) {
+    const Args without[] = {{"--sweep", "0..4"},
+                            {"--sweep", "0..4", "--markers", "m.tsv"},
+                            {"--sweep=0..4", "--pedigree", "p.tsv"}};
+    for (const Args& arguments : without) {
+        const ScratchDirectory directory;
+        copyLegacyTables(directory, exampleTables);
+        const ProgramResult result = runWith(directory, arguments);
+        EXPECT_EQ(2, result.status) << arguments.back();
+        EXPECT_EQ("", result.out);
+        EXPECT_EQ(
+            "parentmatch: option '--sweep' needs '--summary' or '--report' to show it; try "
+            "'parentmatch --help'\n",
+            result.err);
+        EXPECT_EQ((std::vector<std::string>{"parents.PAR", "sons.PRO"}), directory.entries());
+    }
+}
 
 TEST(StatisticsOptions, NamedInputFilesAreInputsToo) {
     const ScratchDirectory directory;

@@ -33,8 +33,10 @@ def read_parents(path):
 
 
 def locus_statistics(genotypes):
-    """genotypes: (a, b) of the parents typed at one locus."""
+    """genotypes: (a, b) of the parents typed at one locus; None when none is."""
     n = len(genotypes)
+    if n == 0:
+        return None
     copies = Counter(a for g in genotypes for a in g)
     p = [c / (2 * n) for c in copies.values()]
     ho = sum(1 for a, b in genotypes if a != b) / n
@@ -118,7 +120,9 @@ def main():
                 sys.exit("parentmatch failed with status %d" % run.returncode)
         alone = Path(work, "alone.tsv").read_text().splitlines()
         markers = Path(work, "markers.tsv").read_text().splitlines()
-        summary = json.loads(Path(work, "summary.json").read_text())
+        # NaN or Infinity would make the file no JSON for other readers.
+        summary = json.loads(Path(work, "summary.json").read_text(),
+                             parse_constant=lambda name: failures.append("summary holds " + name))
         report = Path(work, "report.html").read_text()
         pedigree = Path(work, "pedigree.tsv").read_text().splitlines()
 
@@ -145,6 +149,12 @@ def main():
                   "L%d mismatch rate %s, expected %.4f" % (i + 1, got["mismatch_rate"], rates[i]),
                   failures)
         worst = 0.0
+        if want is None:
+            check(got["typed"] == "0" and got["alleles"] == "0" and
+                  all(got[c] == "NA" for c in header[3:10]),
+                  "L%d untyped: NA from Ho to excl_pair" % (i + 1), failures)
+            print("L%-5d untyped" % (i + 1))
+            continue
         for column, value in want.items():
             if column in ("typed", "alleles"):
                 check(int(got[column]) == value, "L%d %s" % (i + 1, column), failures)
@@ -156,7 +166,7 @@ def main():
             for c in header[1:10]) + "   %.6f" % worst + "   mismatch rate %s" % (
                 "NA" if rates[i] is None else "%.4f" % rates[i]))
 
-    combined = {c: 1 - math.prod(1 - w[c] for w in expected)
+    combined = {c: 1 - math.prod(1 - w[c] for w in expected if w)
                 for c in ("excl1", "excl2", "excl_pair")}
     got = dict(zip(header, markers[-1].split("\t")))
     check(got["locus"] == "combined", "combined row last", failures)
@@ -167,18 +177,27 @@ def main():
 
     dams = sum(1 for r in rows if r[-1] < MOTHER_ID_LIMIT)
     sires = len(rows) - dams
-    power = (combined["excl2"] ** (dams + sires - 2)
-             * combined["excl_pair"] ** ((dams - 1) * (sires - 1)))
-    print("design %d x %d, combined excl2 %.6f, excl_pair %.9f, assignment power %.6f" %
-          (dams, sires, combined["excl2"], combined["excl_pair"], power))
-    check(abs(summary["assignment_power"] - power) <= 1e-9, "summary assignment power",
-          failures)
+    power = None
+    if dams and sires:
+        power = (combined["excl2"] ** (dams + sires - 2)
+                 * combined["excl_pair"] ** ((dams - 1) * (sires - 1)))
+    print("design %d x %d, combined excl2 %.6f, excl_pair %.9f, assignment power %s" %
+          (dams, sires, combined["excl2"], combined["excl_pair"],
+           "none" if power is None else "%.6f" % power))
+    if power is None:
+        check(summary["assignment_power"] is None, "no assignment power without a pair",
+              failures)
+    else:
+        check(summary["assignment_power"] is not None and
+              abs(summary["assignment_power"] - power) <= 1e-9, "summary assignment power",
+              failures)
     check(summary["counts"]["dams"] == dams and summary["counts"]["sires"] == sires,
           "summary counts of dams and sires", failures)
     check(summary["counts"]["loci"] == len(expected), "summary locus count", failures)
-    statuses = Counter(line.split("\t")[3] for line in pedigree[1:])
-    check(summary["decision"]["counts"]["assigned"] == statuses["assigned"],
-          "summary counts the assigned offspring of the pedigree", failures)
+    statuses = Counter(line.split("\t")[3].replace("-", "_") for line in pedigree[1:])
+    check(summary["decision"]["counts"] == {s: statuses[s] for s in summary["decision"]["counts"]}
+          and sum(statuses.values()) == len(pedigree) - 1,
+          "summary counts the offspring of the pedigree per status", failures)
 
     svgs = re.findall(r"<svg\b.*?</svg>", report, flags=re.S)
     for number, svg in enumerate(svgs):
@@ -190,6 +209,10 @@ def main():
     # allele-size plot per locus.
     check(len(svgs) == 4 + len(expected), "%d svg plots" % len(svgs), failures)
     check(report.count("<svg") == len(svgs), "every <svg> is closed", failures)
+    coordinates = re.findall(r'\s(?:x|y|x1|x2|y1|y2|cx|cy|r|width|height)="([^"]*)"', report)
+    check(all(re.fullmatch(r"\d+(\.\d+)?|-\d+\.\d+", c) for c in coordinates) and
+          not re.search(r'\s(?:width|height)="-', report),
+          "every coordinate a finite number, no width or height below zero", failures)
     check(not re.search(r"<script|\b(src|href)\s*=|url\((?!#)", report, flags=re.I),
           "the page loads nothing and runs no script", failures)
     print("report: %d svg plots, all well-formed" % len(svgs))

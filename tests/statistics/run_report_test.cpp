@@ -193,6 +193,32 @@ RunOverview fullOverview() {
     return overview;
 }
 
+// A parent of unknown sex is tried as dam and as sire but never with itself:
+// alone it makes no pair, so the design has no assignment power to show.
+TEST(RunOverviewTest, AssignmentPowerNeedsTwoParentsThatMakeAPair) {
+    struct Case {
+        std::vector<Sex> sexes;
+        bool hasPower;
+    };
+    const Case cases[] = {{{Sex::Unknown}, false},
+                          {{Sex::Female}, false},
+                          {{Sex::Female, Sex::Female}, false},
+                          {{Sex::Female, Sex::Male}, true},
+                          {{Sex::Unknown, Sex::Male}, true}};
+    for (const Case& c : cases) {
+        std::vector<std::string> names;
+        std::vector<std::int32_t> alleles;
+        for (std::size_t i = 0; i < c.sexes.size(); ++i) {
+            names.push_back(std::to_string(i));
+            alleles.insert(alleles.end(), {100 + 2 * static_cast<std::int32_t>(i), 110});
+        }
+        const RunOverview overview =
+            overviewOfDataset(makeDataset({"A"}, makeGenotypeMatrix(1, alleles), names, c.sexes,
+                                          makeGenotypeMatrix(1, {100, 110}), {"o"}));
+        EXPECT_EQ(c.hasPower, overview.assignmentPower.has_value()) << c.sexes.size() << " parents";
+    }
+}
+
 TEST(HtmlReportTest, EveryPlotIsWellFormedSvgAndTextIsEscaped) {
     std::ostringstream out;
     writeHtmlReport(out, fullOverview());
@@ -295,6 +321,28 @@ TEST(SvgPlotTest, EmptyAndDegenerateDataStillGiveWellFormedPlots) {
     for (const std::string& plot : plots) EXPECT_EQ("", xmlProblem(plot)) << plot;
     EXPECT_EQ(std::string::npos, out.str().find("nan"));
     EXPECT_EQ(std::string::npos, out.str().find("inf"));
+}
+
+// Scores that are one value but for rounding (the same terms summed in another
+// order) must not spread the axis over a few ulps: its ticks would be the same
+// label many times over, written with sixteen decimals.
+TEST(SvgPlotTest, ValuesAnUlpApartGiveAnAxisOfDistinctTicks) {
+    const PlotFrame frame{"p", "t", "x", "y"};
+    std::ostringstream out;
+    writeHistogram(out, frame, {{"best", {3.0, 3.0000000000000004}}, {"second", {3.0}}}, 24,
+                   PlotMarker{3.0, "threshold"});
+    const std::string plot = out.str();
+    std::vector<std::string> labels;
+    const std::string tick = "class=\"tick\" text-anchor=\"middle\"";
+    for (std::size_t at = plot.find(tick); at != std::string::npos; at = plot.find(tick, at + 1)) {
+        const std::size_t start = plot.find('>', at) + 1;
+        labels.push_back(plot.substr(start, plot.find('<', start) - start));
+    }
+    ASSERT_GE(labels.size(), 2u);
+    for (std::size_t i = 1; i < labels.size(); ++i) {
+        EXPECT_NE(labels[i - 1], labels[i]);
+        EXPECT_LE(labels[i].size(), 4u) << labels[i];
+    }
 }
 
 TEST(RunSummaryTest, WritesTheDecisionTheSweepAndEscapedStrings) {

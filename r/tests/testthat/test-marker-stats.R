@@ -22,6 +22,15 @@ test_that("marker statistics follow the formulas on a hand-checked locus", {
   expect_identical(attr(markers, "design"), c(dams = 2, sires = 2))
 })
 
+test_that("a lone parent of unknown sex makes no pair and has no assignment power", {
+  lone <- data.frame(id = "U1", sex = "U", A_1 = 100, A_2 = 102)
+  markers <- marker_stats(lone)
+  expect_identical(attr(markers, "design"), c(dams = 1, sires = 1))
+  expect_true(is.na(attr(markers, "assignment_power")))
+  pair <- data.frame(id = c("U1", "M1"), sex = c("U", "M"), A_1 = c(100, 104), A_2 = c(102, 106))
+  expect_false(is.na(attr(marker_stats(pair), "assignment_power")))
+})
+
 test_that("with offspring the mismatch rates of the assigned trios are given", {
   markers <- marker_stats(shrimp_parents(), penaeus_monodon$offspring, radius = 2)
   expect_identical(nrow(markers), 7L)
