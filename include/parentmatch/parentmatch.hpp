@@ -576,7 +576,7 @@ struct MarkerStatistics {
     double observedHeterozygosity = 0;         // share of typed parents that are heterozygous
     double expectedHeterozygosity = 0;         // Nei (1978), unbiased: 2n/(2n-1) (1 - a_2)
     double polymorphicInformationContent = 0;  // Botstein et al. (1980)
-    double nullAlleleFrequency = 0;            // Chakraborty et al. (1992): (He - Ho)/(1 + He)
+    double nullAlleleFrequency = 0;            // Brookfield (1996): (He - Ho)/(1 + He)
     // Jamieson and Taylor (1997): a first parent, neither parent known; a
     // second parent, the other known; a parent pair.
     double exclusionFirstParent = 0;

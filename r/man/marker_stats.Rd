@@ -24,8 +24,8 @@ marker_stats(parents, offspring = NULL, radius = 2, error_rate = 0.01,
   allele size its own allele) and \eqn{a_k = \sum p^k}: \code{Ho} is the share
   of typed parents that are heterozygous; \code{He} the unbiased expected
   heterozygosity \eqn{2n/(2n-1)(1 - a_2)} (Nei 1978); \code{PIC} after Botstein
-  et al. (1980); \code{null_freq} \eqn{(He - Ho)/(1 + He)} (Chakraborty et al.
-  1992); \code{excl1}, \code{excl2} and \code{excl_pair} the exclusion
+  et al. (1980); \code{null_freq} \eqn{(He - Ho)/(1 + He)} (Brookfield
+  1996); \code{excl1}, \code{excl2} and \code{excl_pair} the exclusion
   probabilities for a first parent (neither known), a second parent (the other
   known) and a parent pair (Jamieson and Taylor 1997). \code{mismatch_rate} is
   the share of assigned offspring whose trio mismatches at the locus; a locus
