@@ -88,6 +88,12 @@ INSTANTIATE_TEST_SUITE_P(
                     "X 7,U,160,160,199,211\r\n,,,,,\r\n",
                     "\xef\xbb\xbfid,Lm1_1,Lm1_2,Lm2_1,Lm2_2\r\nOFF_1,152,150,205,203\r\n\r\n"
                     "OFF_2,NA,NA,201,211"},
+        VariantCase{"ExcelSepLineNamingTheHeadersDelimiter",
+                    "sep=;\r\nid;sex;Lm1_1;Lm1_2;Lm2_1;Lm2_2\r\n"
+                    "F_023;F;152;156;201;205\r\nM_114;M;150;152;NA;203\r\n"
+                    "X 7;U;160;160;199;211\r\n",
+                    "\xef\xbb\xbfsep=,\nid,Lm1_1,Lm1_2,Lm2_1,Lm2_2\nOFF_1,152,150,205,203\n"
+                    "OFF_2,NA,NA,201,211\n"},
         VariantCase{"LettersAndDotsAndRepeatedNames",
                     "id,sex,Lm1a,Lm1b,Lm2.1,Lm2.2\n"
                     "F_023,F,152,156,201,205\nM_114,M,150,152,NA,203\nX 7,U,160,160,199,211\n",
@@ -269,6 +275,17 @@ INSTANTIATE_TEST_SUITE_P(
                 "offspring.csv:2: cannot tell the delimiter from the header row; separate its "
                 "cells with commas, semicolons or tabs (one kind)",
                 2, 0},
+        BadCase{"SepLineNamingAnotherDelimiter", NamedRole::Offspring,
+                "sep=,\r\nid;Lm1_1;Lm1_2\r\nA;1;2\r\n",
+                "offspring.csv:1: the first line \"sep=,\" names the comma as the delimiter, "
+                "but the header row on line 2 uses semicolons; delete the first line, or make "
+                "it sep=;",
+                1, 0},
+        BadCase{"SepLineNamingNoDelimiterReadHere", NamedRole::Offspring,
+                "sep=|\nid|Lm1_1|Lm1_2\nA|1|2\n",
+                "offspring.csv:1: the first line \"sep=|\" names a delimiter this program does "
+                "not read; save the sheet with commas, semicolons or tabs",
+                1, 0},
         BadCase{"NoSexColumn", NamedRole::Parents, "id,Lm1_1,Lm1_2\nA,1,2\n",
                 "parents.csv:1: no column named sex; add one with F (dam), M (sire) or U "
                 "(either) for every parent",
