@@ -118,6 +118,23 @@ class Tokenizer {
     Tokenizer(std::string_view content, Problems& problems)
         : content_(content), problems_(problems) {}
 
+    // The delimiter a first line "sep=X" names, as Excel writes and reads it
+    // (with X repeated when a sheet padded the line to its width); the line is
+    // passed over.
+    std::optional<char> separatorLine() {
+        if (pos_ != 0 || content_.size() < 5 || !equalsIgnoringCase(content_.substr(0, 4), "sep="))
+            return std::nullopt;
+        const char named = content_[4];
+        if (named == '\n' || named == '\r') return std::nullopt;
+        std::size_t end = 5;
+        while (end < content_.size() && content_[end] == named) ++end;
+        if (end < content_.size() && content_[end] != '\n' && content_[end] != '\r')
+            return std::nullopt;
+        pos_ = end;
+        if (pos_ < content_.size()) skipLineEnd();
+        return named;
+    }
+
     // The delimiter the header uses most outside quotes; none when it uses
     // none, or two equally often.
     std::optional<char> detectDelimiter() {
@@ -491,6 +508,11 @@ std::optional<std::string> wrongKindOfFile(std::string_view content) {
     return std::nullopt;
 }
 
+std::string delimiterName(char delimiter, bool plural) {
+    std::string name = delimiter == ',' ? "comma" : delimiter == ';' ? "semicolon" : "tab";
+    return plural ? name + 's' : "the " + name;
+}
+
 std::string_view roleWord(NamedRole role) {
     return role == NamedRole::Parents ? "parent" : "offspring";
 }
@@ -527,7 +549,24 @@ NamedTable parseNamedGenotypes(std::string_view content, std::string fileName, N
                      "per animal");
         problems.throwIfAny();
     }
+    const std::optional<char> named = tokens.separatorLine();
     const std::optional<char> delimiter = tokens.detectDelimiter();
+    if (named && *named != ',' && *named != ';' && *named != '\t') {
+        problems.add(1, 0, {},
+                     "the first line " + quoted(std::string("sep=") + *named) +
+                         " names a delimiter this program does not read; save the sheet with "
+                         "commas, semicolons or tabs");
+        problems.throwIfAny();
+    }
+    if (named && delimiter && *named != *delimiter) {
+        problems.add(1, 0, {},
+                     "the first line " + quoted(std::string("sep=") + *named) + " names " +
+                         delimiterName(*named, false) + " as the delimiter, but the header row "
+                         "on line " + std::to_string(tokens.line()) + " uses " +
+                         delimiterName(*delimiter, true) + "; delete the first line, or make it "
+                         "sep=" + *delimiter);
+        problems.throwIfAny();
+    }
     if (!delimiter) {
         problems.add(tokens.line(), 0, {},
                      "cannot tell the delimiter from the header row; separate its cells with "
