@@ -140,6 +140,13 @@ TEST(NamedReader, LineNumbersCountCommentsAndQuotedLineBreaks) {
     EXPECT_EQ((std::vector<std::uint64_t>{4, 7}), table.lines());
 }
 
+TEST(NamedReader, AnUnnamedFirstColumnOfIdentifiersIsRead) {
+    // R's write.csv of a data frame whose row names are the identifiers.
+    const NamedTable table = offspring("\"\",\"L_1\",\"L_2\"\n\"1\",150,152\n\"3\",150,150\n");
+    EXPECT_EQ((std::vector<std::string>{"1", "3"}), table.names());
+    EXPECT_EQ((std::vector<std::string>{"0", "2"}), offspring(",L_1,L_2\n0,1,2\n2,1,2\n").names());
+}
+
 TEST(NamedReader, NotesIgnoredColumnsAndSexesWithoutCandidates) {
     const NamedTable table = parents("id,tank,sex,Lm1_1,Lm1_2,\nA,1,F,150,152,\n");
     EXPECT_EQ((std::vector<std::string>{
@@ -286,6 +293,23 @@ INSTANTIATE_TEST_SUITE_P(
                 "offspring.csv:1: the first line \"sep=|\" names a delimiter this program does "
                 "not read; save the sheet with commas, semicolons or tabs",
                 1, 0},
+        // R's write.csv and pandas' to_csv put the row numbers first, so they
+        // would be read as the identifiers.
+        BadCase{"RowNumbersOfRWriteCsv", NamedRole::Parents,
+                "\"\",\"id\",\"sex\",\"Lm1_1\",\"Lm1_2\"\n\"1\",\"A\",\"F\",152,156\n"
+                "\"2\",\"B\",\"M\",NA,152\n",
+                "parents.csv:1: column 1: the first column has no name and holds the row "
+                "numbers 1, 2, ...; the first column must hold the identifiers: write the file "
+                "without row names (in R write.csv(x, row.names = FALSE), in pandas "
+                "to_csv(index=False)) or delete the column",
+                1, 1},
+        BadCase{"RowNumbersOfPandasToCsv", NamedRole::Offspring,
+                "Unnamed: 0,id,Lm1_1,Lm1_2\n0,A,152.0,156.0\n1,B,,152.0\n2,C,150.0,150.0\n",
+                "offspring.csv:1: column \"Unnamed: 0\": the first column has no name and holds "
+                "the row numbers 0, 1, ...; the first column must hold the identifiers: write "
+                "the file without row names (in R write.csv(x, row.names = FALSE), in pandas "
+                "to_csv(index=False)) or delete the column",
+                1, 1},
         BadCase{"NoSexColumn", NamedRole::Parents, "id,Lm1_1,Lm1_2\nA,1,2\n",
                 "parents.csv:1: no column named sex; add one with F (dam), M (sire) or U "
                 "(either) for every parent",
