@@ -487,6 +487,18 @@ SizeReading readSize(const Cell& cell, const NamedInputOptions& options) {
     return reading;
 }
 
+// R's write.csv and pandas' to_csv write the row numbers as a first column
+// without a name ("" or, read back and written again, "Unnamed: 0").
+bool holdsRowNumbers(std::string_view header, const std::vector<std::string>& names) {
+    if (!header.empty() && header != "Unnamed: 0") return false;
+    if (names.empty() || (names[0] != "0" && names[0] != "1")) return false;
+    const std::size_t first = names[0] == "1" ? 1 : 0;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        if (names[i] != std::to_string(first + i)) return false;
+    }
+    return true;
+}
+
 std::string_view withoutByteOrderMark(std::string_view content) {
     constexpr std::string_view utf8Mark = "\xef\xbb\xbf";
     if (content.starts_with(utf8Mark)) content.remove_prefix(utf8Mark.size());
@@ -657,6 +669,15 @@ NamedTable parseNamedGenotypes(std::string_view content, std::string fileName, N
         names.push_back(name);
         sexes.push_back(sex.value_or(Sex::Unknown));
         lines.push_back(record.line);
+    }
+    if (holdsRowNumbers(idColumn, names)) {
+        const std::string first = names[0];
+        problems.add(header.line, 1, idColumn,
+                     "the first column has no name and holds the row numbers " + first + ", " +
+                         std::to_string(std::stoul(first) + 1) +
+                         ", ...; the first column must hold the identifiers: write the file "
+                         "without row names (in R write.csv(x, row.names = FALSE), in pandas "
+                         "to_csv(index=False)) or delete the column");
     }
     if (names.empty() && problems.count() == 0) {
         problems.add(
