@@ -406,6 +406,92 @@ Layout readHeader(const Record& header, NamedRole role, Problems& problems,
     return layout;
 }
 
+// Without the spaces, tabs and no-break spaces (U+00A0, or the byte 0xA0 of
+// Windows-1252) a formatted sheet leaves around a number or a word, quoted or not.
+std::string_view withoutBlanks(std::string_view text) {
+    const auto leadingBlank = [](std::string_view t) -> std::size_t {
+        if (t.empty()) return 0;
+        if (isBlank(t[0])) return 1;
+        if (t.starts_with("\xc2\xa0")) return 2;
+        return t[0] == '\xa0' ? 1 : 0;
+    };
+    const auto trailingBlank = [](std::string_view t) -> std::size_t {
+        if (t.empty()) return 0;
+        if (isBlank(t.back())) return 1;
+        if (t.ends_with("\xc2\xa0")) return 2;
+        // A lone 0xA0 after a byte of a UTF-8 sequence is part of a letter.
+        const bool afterAscii = t.size() < 2 || static_cast<unsigned char>(t[t.size() - 2]) < 0x80;
+        return t.back() == '\xa0' && afterAscii ? 1 : 0;
+    };
+    while (const std::size_t n = leadingBlank(text)) text.remove_prefix(n);
+    while (const std::size_t n = trailingBlank(text)) text.remove_suffix(n);
+    return text;
+}
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Digits written with a thousands separator, as a formatted sheet saves them:
+// 1,523 or 1.523 (either may also be 1.523 bp), 1 523, 1'523, 1.523,5.
+enum class Grouping : std::uint8_t { None, Ambiguous, Certain };
+
+Grouping digitGrouping(std::string_view text) {
+    std::size_t i = 0;
+    while (i < text.size() && isDigit(text[i])) ++i;
+    if (i == 0 || i > 3 || text[0] == '0') return Grouping::None;
+    std::int64_t grouped = std::stoll(std::string(text.substr(0, i)));
+    std::size_t groups = 0;
+    char separator = 0;
+    while (i < text.size()) {
+        std::size_t width = 1;
+        if (text.substr(i).starts_with("\xc2\xa0")) width = 2;
+        const char c = text[i];
+        const bool groupSeparator =
+            c == ',' || c == '.' || c == ' ' || c == '\'' || c == '\xa0' || width == 2;
+        if (!groupSeparator || (separator != 0 && c != separator)) break;
+        const std::size_t start = i + width;
+        if (start + 3 > text.size() || !isDigit(text[start]) || !isDigit(text[start + 1]) ||
+            !isDigit(text[start + 2]) || (start + 3 < text.size() && isDigit(text[start + 3])))
+            break;
+        separator = c;
+        ++groups;
+        grouped = grouped * 1000 + std::stoll(std::string(text.substr(start, 3)));
+        i = start + 3;
+    }
+    // 152.375 is no 152375 bp, nor "150 152" a size: both are too large.
+    if (groups == 0 || grouped > largestNamedSize) return Grouping::None;
+    if (i < text.size()) {
+        // Only a decimal part, with the other separator, may follow the groups.
+        const char decimal = text[i];
+        if ((decimal != ',' && decimal != '.') || decimal == separator || i + 1 == text.size())
+            return Grouping::None;
+        for (std::size_t j = i + 1; j < text.size(); ++j) {
+            if (!isDigit(text[j])) return Grouping::None;
+        }
+        return Grouping::Certain;
+    }
+    return groups == 1 && (separator == ',' || separator == '.') ? Grouping::Ambiguous
+                                                                   : Grouping::Certain;
+}
+
+// A number such as 1.52E+02, as a narrow or Scientific column saves it.
+bool inScientificNotation(std::string_view text) {
+    std::size_t i = 0;
+    while (i < text.size() && isDigit(text[i])) ++i;
+    if (i == 0) return false;
+    if (i < text.size() && (text[i] == '.' || text[i] == ',')) {
+        ++i;
+        while (i < text.size() && isDigit(text[i])) ++i;
+    }
+    if (i == text.size() || (text[i] != 'E' && text[i] != 'e')) return false;
+    ++i;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+    if (i == text.size()) return false;
+    for (; i < text.size(); ++i) {
+        if (!isDigit(text[i])) return false;
+    }
+    return true;
+}
+
 struct SizeReading {
     std::int32_t value = missingAllele;
     bool rounded = false;
@@ -432,7 +518,7 @@ std::string missingAdvice(const std::vector<std::string>& codes) {
 // base pairs.
 SizeReading readSize(const Cell& cell, const NamedInputOptions& options) {
     SizeReading reading;
-    const std::string& text = cell.text;
+    const std::string text(withoutBlanks(cell.text));
     if (std::find(options.missingCodes.begin(), options.missingCodes.end(), text) !=
         options.missingCodes.end()) {
         return reading;
@@ -440,6 +526,26 @@ SizeReading readSize(const Cell& cell, const NamedInputOptions& options) {
     if (text.empty()) {
         reading.problem =
             "the cell is empty; write a size, or one of the missing codes of --missing";
+        return reading;
+    }
+    if (inScientificNotation(text)) {
+        reading.problem = shownValue(cell.text) +
+                          ": a size in scientific notation, which can have lost digits; format "
+                          "the allele columns as Number and save again";
+        return reading;
+    }
+    if (const Grouping grouping = digitGrouping(text); grouping == Grouping::Certain) {
+        reading.problem = shownValue(cell.text) +
+                          ": a size with a thousands separator; write sizes without one (format "
+                          "the allele columns as Number without the 1000 separator)";
+        return reading;
+    } else if (grouping == Grouping::Ambiguous) {
+        const std::string lead = text.substr(0, text.size() - 4);
+        const std::string last = text.substr(text.size() - 3);
+        reading.problem = shownValue(cell.text) + ": " + lead + last +
+                          " with a thousands separator, or " + lead + '.' + last +
+                          " bp? write sizes without thousands separators, and decimals with at "
+                          "most two digits";
         return reading;
     }
     std::size_t i = 0;
@@ -461,24 +567,24 @@ SizeReading readSize(const Cell& cell, const NamedInputOptions& options) {
         }
     }
     if (digits == 0 || i != text.size()) {
-        reading.problem = shownValue(text) +
+        reading.problem = shownValue(cell.text) +
                           ": sizes are base pairs such as 152; this cell holds text (" +
                           missingAdvice(options.missingCodes) + ")";
         return reading;
     }
     if (text[0] == '-') {
-        reading.problem = shownValue(text) + ": sizes are positive base pairs such as 152; " +
+        reading.problem = shownValue(cell.text) + ": sizes are positive base pairs such as 152; " +
                           missingAdvice(options.missingCodes);
         return reading;
     }
     const std::int64_t value = whole + (roundUp ? 1 : 0);
     if (value > largestNamedSize) {
-        reading.problem = shownValue(text) + ": larger than " + std::to_string(largestNamedSize) +
+        reading.problem = shownValue(cell.text) + ": larger than " + std::to_string(largestNamedSize) +
                           " bp, so not an allele size; check that the column holds sizes";
         return reading;
     }
     if (value == 0) {
-        reading.problem = shownValue(text) +
+        reading.problem = shownValue(cell.text) +
                           ": a size of 0 bp; write missing alleles as NA or leave the cell empty";
         return reading;
     }
@@ -642,7 +748,7 @@ NamedTable parseNamedGenotypes(std::string_view content, std::string fileName, N
         std::optional<Sex> sex;
         if (layout.sexColumn && role == NamedRole::Parents) {
             const Cell& cell = cells[*layout.sexColumn];
-            sex = parseSex(cell.text);
+            sex = parseSex(withoutBlanks(cell.text));
             if (!sex) {
                 problems.add(record.line, *layout.sexColumn + 1,
                              header.cells[*layout.sexColumn].text,
