@@ -323,9 +323,43 @@ INSTANTIATE_TEST_SUITE_P(
                 "(either) for every parent",
                 1, 0},
         BadCase{"NoLoci", NamedRole::Offspring, "id,weight\nA,12\n",
-                "offspring.csv:1: no locus columns found; name the two columns of each locus "
-                "like Lm1_1,Lm1_2 (also Lm1a,Lm1b, Lm1.1,Lm1.2 or Lm1,Lm1)",
+                "offspring.csv:1: no locus columns found; the header row names the identifier, "
+                "then the two columns of each locus like Lm1_1,Lm1_2 (also Lm1a,Lm1b, "
+                "Lm1.1,Lm1.2 or Lm1,Lm1); the first row that is no # comment is the header, "
+                "and it is the only one: no title row, and no row of locus names above it",
                 1, 0},
+        // Other layouts a user may try: a title row, locus names over two columns
+        // (as GenAlEx lays them out) or in a row of their own, two header rows.
+        // Such a parents file is told the layout, not also that it lacks sex.
+        BadCase{"TitleRowAndLocusNamesOverTwoColumns", NamedRole::Parents,
+                "1,2,1\r\nhatchery 2024,,\r\nid,pop,Lm1,\r\nA,1,152,156\r\n",
+                "parents.csv:1: no locus columns found; the header row names the identifier, "
+                "sex, then the two columns of each locus like Lm1_1,Lm1_2 (also Lm1a,Lm1b, "
+                "Lm1.1,Lm1.2 or Lm1,Lm1); the first row that is no # comment is the header, "
+                "and it is the only one: no title row, and no row of locus names above it",
+                1, 0},
+        BadCase{"LocusNamesInARowAbove", NamedRole::Parents,
+                ",,Lm1,,Lm2,\nid,sex,a,b,a,b\nA,F,152,156,201,205\n",
+                "parents.csv:1: no locus columns found; the header row names the identifier, "
+                "sex, then the two columns of each locus like Lm1_1,Lm1_2 (also Lm1a,Lm1b, "
+                "Lm1.1,Lm1.2 or Lm1,Lm1); the first row that is no # comment is the header, "
+                "and it is the only one: no title row, and no row of locus names above it",
+                1, 0},
+        BadCase{"SecondHeaderRow", NamedRole::Parents,
+                "id,sex,Lm1_1,Lm1_2\nname,sex,allele one,allele two\nA,F,152,156\n"
+                "B,M,150,x\n",
+                "parents.csv:2: this row reads as a second header row (\"name\", ..., "
+                "\"allele one\", ...); the file has one header row: delete this row, or merge "
+                "its names into the header\n"
+                "parents.csv:4: column \"Lm1_2\": \"x\": sizes are base pairs such as 152; this "
+                "cell holds text (write missing alleles as NA or leave the cell empty)",
+                2, 0},
+        BadCase{"SecondHeaderRowOfAlleleNumbers", NamedRole::Offspring,
+                "ID,Lm1,Lm1\nid,1,2\nA,152,156\n",
+                "offspring.csv:2: this row reads as a second header row (\"id\", ..., \"1\", "
+                "...); the file has one header row: delete this row, or merge its names into "
+                "the header",
+                2, 0},
         BadCase{"UnpairedAlleleColumn", NamedRole::Offspring, "id,Lm1_1,Lm2_1,Lm2_2\nA,1,2,3\n",
                 "offspring.csv:1: column \"Lm1_1\": one allele column of a locus without its "
                 "partner; put the two columns of a locus side by side, named like Lm1_1,Lm1_2",
