@@ -393,15 +393,20 @@ Layout readHeader(const Record& header, NamedRole role, Problems& problems,
                             " is ignored (not the identifier, sex or an allele column)");
         }
     }
-    if (role == NamedRole::Parents && !layout.sexColumn) {
+    // Without loci the row is likely no header at all (a title, locus names
+    // over the columns), so the layout is told, not the missing sex column.
+    if (layout.locusNames.empty() && problems.count() == 0) {
+        problems.add(header.line, 0, {},
+                     std::string("no locus columns found; the header row names the identifier, ") +
+                         (role == NamedRole::Parents ? "sex, " : "") +
+                         "then the two columns of each locus like Lm1_1,Lm1_2 (also Lm1a,Lm1b, "
+                         "Lm1.1,Lm1.2 or Lm1,Lm1); the first row that is no # comment is the "
+                         "header, and it is the only one: no title row, and no row of locus "
+                         "names above it");
+    } else if (role == NamedRole::Parents && !layout.sexColumn) {
         problems.add(header.line, 0, {},
                      "no column named sex; add one with F (dam), M (sire) or U (either) for "
                      "every parent");
-    }
-    if (layout.locusNames.empty() && problems.count() == 0) {
-        problems.add(header.line, 0, {},
-                     "no locus columns found; name the two columns of each locus like "
-                     "Lm1_1,Lm1_2 (also Lm1a,Lm1b, Lm1.1,Lm1.2 or Lm1,Lm1)");
     }
     return layout;
 }
@@ -723,6 +728,31 @@ NamedTable parseNamedGenotypes(std::string_view content, std::string fileName, N
                              "; check for a missing or extra delimiter, and quote cells that "
                              "hold one");
             continue;
+        }
+        if (names.empty() && problems.count() == 0) {
+            // Words in every allele column of the first row: a second header row.
+            const auto isWord = [&](std::size_t c) {
+                const ColumnKind kind = layout.columns[c].kind;
+                if (kind != ColumnKind::FirstAllele && kind != ColumnKind::SecondAllele)
+                    return true;
+                const char first = cells[c].text.empty() ? '\0' : lowered(cells[c].text[0]);
+                return first >= 'a' && first <= 'z' &&
+                       std::find(options.missingCodes.begin(), options.missingCodes.end(),
+                                 cells[c].text) == options.missingCodes.end();
+            };
+            bool allWords = true;
+            for (std::size_t c = 1; c < cells.size() && allWords; ++c) allWords = isWord(c);
+            // Allele numbers under locus names read as sizes, but the first
+            // cell repeats the header's.
+            if (allWords || (!idColumn.empty() && equalsIgnoringCase(cells[0].text, idColumn))) {
+                problems.add(record.line, 0, {},
+                             "this row reads as a second header row (" +
+                                 shownValue(cells[0].text) + ", ..., " +
+                                 shownValue(cells[layout.locusColumns[0] - 1].text) +
+                                 ", ...); the file has one header row: delete this row, or "
+                                 "merge its names into the header");
+                continue;
+            }
         }
         const std::string& name = cells[0].text;
         if (name.empty()) {
