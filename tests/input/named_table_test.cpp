@@ -437,6 +437,12 @@ INSTANTIATE_TEST_SUITE_P(
                 "parents.csv:4: column \"id\": \"A\": the identifier is also used on line 2; "
                 "give every animal its own identifier",
                 4, 1},
+        // A byte order mark inside the quotes would be part of the column's name.
+        BadCase{"ByteOrderMarkInsideTheQuotedFirstCell", NamedRole::Offspring,
+                "\xef\xbb\xbf\"\xef\xbb\xbfid\",L_1,L_2\nA,1,2\nA,1,2\n",
+                "offspring.csv:3: column \"id\": \"A\": the identifier is also used on line 2; "
+                "give every animal its own identifier",
+                3, 1},
         BadCase{"EmptyAndLongIdentifiers", NamedRole::Offspring,
                 "Name,L_1,L_2\n,1,2\n" + std::string(201, 'x') + ",1,2\n\"a\tb\",1,2\n",
                 "offspring.csv:2: column \"Name\": the identifier is empty; give every animal a "
