@@ -696,7 +696,9 @@ NamedTable parseNamedGenotypes(std::string_view content, std::string fileName, N
                      "commas, semicolons or tabs (one kind)");
         problems.throwIfAny();
     }
-    const Record header = tokens.next(*delimiter);
+    Record header = tokens.next(*delimiter);
+    // Some exports quote the first cell with the byte order mark inside.
+    header.cells[0].text = std::string(withoutByteOrderMark(header.cells[0].text));
     problems.throwIfAny();
     std::vector<std::string> notes;
     const Layout layout = readHeader(header, role, problems, notes, fileName);
