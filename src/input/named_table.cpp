@@ -744,9 +744,7 @@ NamedTable parseNamedGenotypes(std::string_view content, std::string fileName, N
             };
             bool allWords = true;
             for (std::size_t c = 1; c < cells.size() && allWords; ++c) allWords = isWord(c);
-            // Allele numbers under locus names read as sizes, but the first
-            // cell repeats the header's.
-            if (allWords || (!idColumn.empty() && equalsIgnoringCase(cells[0].text, idColumn))) {
+            if (allWords) {
                 problems.add(record.line, 0, {},
                              "this row reads as a second header row (" +
                                  shownValue(cells[0].text) + ", ..., " +

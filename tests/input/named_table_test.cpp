@@ -354,12 +354,6 @@ INSTANTIATE_TEST_SUITE_P(
                 "parents.csv:4: column \"Lm1_2\": \"x\": sizes are base pairs such as 152; this "
                 "cell holds text (write missing alleles as NA or leave the cell empty)",
                 2, 0},
-        BadCase{"SecondHeaderRowOfAlleleNumbers", NamedRole::Offspring,
-                "ID,Lm1,Lm1\nid,1,2\nA,152,156\n",
-                "offspring.csv:2: this row reads as a second header row (\"id\", ..., \"1\", "
-                "...); the file has one header row: delete this row, or merge its names into "
-                "the header",
-                2, 0},
         BadCase{"UnpairedAlleleColumn", NamedRole::Offspring, "id,Lm1_1,Lm2_1,Lm2_2\nA,1,2,3\n",
                 "offspring.csv:1: column \"Lm1_1\": one allele column of a locus without its "
                 "partner; put the two columns of a locus side by side, named like Lm1_1,Lm1_2",
