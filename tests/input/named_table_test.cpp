@@ -214,6 +214,19 @@ TEST(NamedReader, AdviceOnMissingAllelesNamesTheCodesInUse) {
     }
 }
 
+// Many groups must not overflow into a value that passes as a size.
+TEST(NamedReader, ASizeWithManyThousandsGroupsIsText) {
+    try {
+        offspring("id;L_1;L_2\nA;1.000.000.000.000.000.000.000.000;150\n");
+        FAIL() << "accepted";
+    } catch (const Error& error) {
+        EXPECT_STREQ("offspring.csv:2: column \"L_1\": \"1.000.000.000.000.000.000.000.000\": "
+                     "sizes are base pairs such as 152; this cell holds text (write missing "
+                     "alleles as NA or leave the cell empty)",
+                     error.what());
+    }
+}
+
 TEST(SexWords, AreReadInAnyCase) {
     EXPECT_EQ(Sex::Female, parseSex("f"));
     EXPECT_EQ(Sex::Female, parseSex("DAM"));
