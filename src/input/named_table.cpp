@@ -459,7 +459,8 @@ Grouping digitGrouping(std::string_view text) {
             break;
         separator = c;
         ++groups;
-        grouped = grouped * 1000 + std::stoll(std::string(text.substr(start, 3)));
+        if (grouped <= largestNamedSize)
+            grouped = grouped * 1000 + std::stoll(std::string(text.substr(start, 3)));
         i = start + 3;
     }
     // 152.375 is no 152375 bp, nor "150 152" a size: both are too large.
