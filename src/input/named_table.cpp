@@ -476,7 +476,7 @@ Grouping digitGrouping(std::string_view text) {
         return Grouping::Certain;
     }
     return groups == 1 && (separator == ',' || separator == '.') ? Grouping::Ambiguous
-                                                                   : Grouping::Certain;
+                                                                 : Grouping::Certain;
 }
 
 // A number such as 1.52E+02, as a narrow or Scientific column saves it.
@@ -585,7 +585,8 @@ SizeReading readSize(const Cell& cell, const NamedInputOptions& options) {
     }
     const std::int64_t value = whole + (roundUp ? 1 : 0);
     if (value > largestNamedSize) {
-        reading.problem = shownValue(cell.text) + ": larger than " + std::to_string(largestNamedSize) +
+        reading.problem = shownValue(cell.text) + ": larger than " +
+                          std::to_string(largestNamedSize) +
                           " bp, so not an allele size; check that the column holds sizes";
         return reading;
     }
@@ -685,10 +686,14 @@ NamedTable parseNamedGenotypes(std::string_view content, std::string fileName, N
     if (named && delimiter && *named != *delimiter) {
         problems.add(1, 0, {},
                      "the first line " + quoted(std::string("sep=") + *named) + " names " +
-                         delimiterName(*named, false) + " as the delimiter, but the header row "
-                         "on line " + std::to_string(tokens.line()) + " uses " +
-                         delimiterName(*delimiter, true) + "; delete the first line, or make it "
-                         "sep=" + *delimiter);
+                         delimiterName(*named, false) +
+                         " as the delimiter, but the header row "
+                         "on line " +
+                         std::to_string(tokens.line()) + " uses " +
+                         delimiterName(*delimiter, true) +
+                         "; delete the first line, or make it "
+                         "sep=" +
+                         *delimiter);
         problems.throwIfAny();
     }
     if (!delimiter) {
@@ -747,9 +752,8 @@ NamedTable parseNamedGenotypes(std::string_view content, std::string fileName, N
             for (std::size_t c = 1; c < cells.size() && allWords; ++c) allWords = isWord(c);
             if (allWords) {
                 problems.add(record.line, 0, {},
-                             "this row reads as a second header row (" +
-                                 shownValue(cells[0].text) + ", ..., " +
-                                 shownValue(cells[layout.locusColumns[0] - 1].text) +
+                             "this row reads as a second header row (" + shownValue(cells[0].text) +
+                                 ", ..., " + shownValue(cells[layout.locusColumns[0] - 1].text) +
                                  ", ...); the file has one header row: delete this row, or "
                                  "merge its names into the header");
                 continue;

@@ -278,8 +278,9 @@ INSTANTIATE_TEST_SUITE_P(
 // The same animals as a spreadsheet saves them: the reports and decisions are
 // those of the plain files.
 TEST(NamedRun, ReadsSpreadsheetExportsAsThePlainFiles) {
-    const std::string plainParents = "id,sex,A_1,A_2,B_1,B_2\nF1,F,150,152,201,205\n"
-                                     "M1,M,150,154,199,205\nM2,M,152,156,199,199\n";
+    const std::string plainParents =
+        "id,sex,A_1,A_2,B_1,B_2\nF1,F,150,152,201,205\n"
+        "M1,M,150,154,199,205\nM2,M,152,156,199,199\n";
     const std::string plainOffspring = "id,A_1,A_2,B_1,B_2\nO1,150,150,205,205\nO2,152,154,NA,NA\n";
     // Excel: sep= line, CR LF, formatted empty columns and rows, a no-break
     // space after a size; Excel's tab-delimited text with quoted cells.

@@ -116,7 +116,8 @@ INSTANTIATE_TEST_SUITE_P(
         // in Windows-1252) and quotes around numbers.
         VariantCase{"BlanksAndNoBreakSpacesAroundSizesAndSex",
                     "id,sex,Lm1_1,Lm1_2,Lm2_1,Lm2_2\r\n"
-                    "F_023,\"F \",\"152 \",156\xc2\xa0,201,\"\xc2\xa0" "205\"\r\n"
+                    "F_023,\"F \",\"152 \",156\xc2\xa0,201,\"\xc2\xa0"
+                    "205\"\r\n"
                     "M_114,M\xa0,150,152,\" NA\",203\xa0\r\n"
                     "X 7,U,\"160\",\"160\",199,211\r\n",
                     "id,Lm1_1,Lm1_2,Lm2_1,Lm2_2\nOFF_1,152,150,205,203\nOFF_2,\" \",NA,201,211\n"},
@@ -220,10 +221,11 @@ TEST(NamedReader, ASizeWithManyThousandsGroupsIsText) {
         offspring("id;L_1;L_2\nA;1.000.000.000.000.000.000.000.000;150\n");
         FAIL() << "accepted";
     } catch (const Error& error) {
-        EXPECT_STREQ("offspring.csv:2: column \"L_1\": \"1.000.000.000.000.000.000.000.000\": "
-                     "sizes are base pairs such as 152; this cell holds text (write missing "
-                     "alleles as NA or leave the cell empty)",
-                     error.what());
+        EXPECT_STREQ(
+            "offspring.csv:2: column \"L_1\": \"1.000.000.000.000.000.000.000.000\": "
+            "sizes are base pairs such as 152; this cell holds text (write missing "
+            "alleles as NA or leave the cell empty)",
+            error.what());
     }
 }
 
@@ -399,8 +401,7 @@ INSTANTIATE_TEST_SUITE_P(
                 "parents.csv:4: column \"Lm1_1\": \"123456789\": larger than 100000 bp, so not "
                 "an allele size; check that the column holds sizes",
                 2, 3},
-        BadCase{"SizesInScientificNotation", NamedRole::Offspring,
-                "id,L_1,L_2\nA,1.52E+02,1.5e2\n",
+        BadCase{"SizesInScientificNotation", NamedRole::Offspring, "id,L_1,L_2\nA,1.52E+02,1.5e2\n",
                 "offspring.csv:2: column \"L_1\": \"1.52E+02\": a size in scientific notation, "
                 "which can have lost digits; format the allele columns as Number and save "
                 "again\n"
@@ -411,7 +412,8 @@ INSTANTIATE_TEST_SUITE_P(
         // 152.375 cannot be 152375 bp, so it is a decimal.
         BadCase{"SizesWithThousandsSeparators", NamedRole::Offspring,
                 "id;L_1;L_2;M_1;M_2\nA;1.523;1,523;152.375;100,000\n"
-                "B;1\xc2\xa0" "523;\"1 523\";1.523,5;1'523\n",
+                "B;1\xc2\xa0"
+                "523;\"1 523\";1.523,5;1'523\n",
                 "offspring.csv:2: column \"L_1\": \"1.523\": 1523 with a thousands separator, or "
                 "1.523 bp? write sizes without thousands separators, and decimals with at most "
                 "two digits\n"
@@ -421,7 +423,8 @@ INSTANTIATE_TEST_SUITE_P(
                 "offspring.csv:2: column \"M_2\": \"100,000\": 100000 with a thousands "
                 "separator, or 100.000 bp? write sizes without thousands separators, and "
                 "decimals with at most two digits\n"
-                "offspring.csv:3: column \"L_1\": \"1\xc2\xa0" "523\": a size with a thousands "
+                "offspring.csv:3: column \"L_1\": \"1\xc2\xa0"
+                "523\": a size with a thousands "
                 "separator; write sizes without one (format the allele columns as Number without "
                 "the 1000 separator)\n"
                 "offspring.csv:3: column \"L_2\": \"1 523\": a size with a thousands separator; "
