@@ -167,6 +167,23 @@ TEST(NamedReader, NotesIgnoredColumnsAndSexesWithoutCandidates) {
               table.notes());
 }
 
+// An identifier such as #12 (or Excel's #N/A), saved unquoted, makes its row a
+// comment: the row is skipped as before, but not in silence.
+TEST(NamedReader, NotesCommentLinesShapedLikeRows) {
+    const NamedTable table = offspring(
+        "# from the hatchery sheet\nid,L_1,L_2\nA,150,152\n#12,150,150\n#N/A,,\n"
+        "# two, words\n\"#13\",152,152\n");
+    EXPECT_EQ((std::vector<std::string>{"A", "#13"}), table.names());
+    EXPECT_EQ((std::vector<std::string>{
+                  "offspring.csv:4: warning: this line starts with # and is skipped as a "
+                  "comment, though it holds the 3 cells of a row; to read it as an animal, "
+                  "quote its identifier (\"#12\")",
+                  "offspring.csv:5: warning: this line starts with # and is skipped as a "
+                  "comment, though it holds the 3 cells of a row; to read it as an animal, "
+                  "quote its identifier (\"#N/A\")"}),
+              table.notes());
+}
+
 TEST(NamedReader, ALocusNameEndingInALetterNeedsSuffixedOrRepeatedColumns) {
     // DTLP110a,DTLP110b is locus DTLP110 in the letter style; a locus really
     // named DTLP110a is written DTLP110a_1,DTLP110a_2 or DTLP110a,DTLP110a.
