@@ -154,6 +154,18 @@ class Tokenizer {
         return candidates[static_cast<std::size_t>(most - counts.begin())];
     }
 
+    // From here on, comment lines with this many cells are recorded.
+    void expectRows(char delimiter, std::size_t cells) {
+        rowDelimiter_ = delimiter;
+        rowCells_ = cells;
+    }
+
+    struct RowLikeComment {
+        std::uint64_t line = 0;
+        std::string firstCell;
+    };
+    const std::vector<RowLikeComment>& rowLikeComments() const { return rowLikeComments_; }
+
     // The rest of the file went into one cell, so it tells nothing more.
     bool unclosedQuote() const { return unclosedQuote_; }
 
@@ -224,8 +236,22 @@ class Tokenizer {
         while (pos_ < content_.size()) {
             const char c = content_[pos_];
             if (c == '#') {
-                while (pos_ < content_.size() && content_[pos_] != '\n' && content_[pos_] != '\r')
+                const std::size_t start = pos_;
+                std::size_t cells = 1;
+                std::size_t firstEnd = std::string_view::npos;
+                bool inQuotes = false;
+                while (pos_ < content_.size() && content_[pos_] != '\n' && content_[pos_] != '\r') {
+                    if (content_[pos_] == '"') inQuotes = !inQuotes;
+                    if (!inQuotes && rowDelimiter_ != 0 && content_[pos_] == rowDelimiter_) {
+                        if (cells == 1) firstEnd = pos_;
+                        ++cells;
+                    }
                     ++pos_;
+                }
+                if (rowCells_ > 1 && cells == rowCells_) {
+                    rowLikeComments_.push_back(
+                        {line_, std::string(content_.substr(start, firstEnd - start))});
+                }
                 if (pos_ < content_.size()) skipLineEnd();
             } else if (c == '\n' || c == '\r') {
                 skipLineEnd();
@@ -279,6 +305,9 @@ class Tokenizer {
 
     std::string_view content_;
     Problems& problems_;
+    char rowDelimiter_ = 0;
+    std::size_t rowCells_ = 0;
+    std::vector<RowLikeComment> rowLikeComments_;
     bool unclosedQuote_ = false;
     std::size_t pos_ = 0;
     std::uint64_t line_ = 1;
@@ -710,6 +739,8 @@ NamedTable parseNamedGenotypes(std::string_view content, std::string fileName, N
     const Layout layout = readHeader(header, role, problems, notes, fileName);
     problems.throwIfAny();
 
+    tokens.expectRows(*delimiter, header.cells.size());
+
     const std::size_t locusCount = layout.locusNames.size();
     std::vector<std::int32_t> alleles;
     std::vector<std::string> names;
@@ -827,6 +858,14 @@ NamedTable parseNamedGenotypes(std::string_view content, std::string fileName, N
     }
     problems.throwIfAny();
 
+    for (const auto& comment : tokens.rowLikeComments()) {
+        notes.push_back(fileName + ':' + std::to_string(comment.line) +
+                        ": warning: this line starts with # and is skipped as a comment, though "
+                        "it holds the " +
+                        std::to_string(header.cells.size()) +
+                        " cells of a row; to read it as an animal, quote its identifier (" +
+                        shownValue(withoutBlanks(comment.firstCell)) + ")");
+    }
     if (role == NamedRole::Parents) {
         const auto any = [&](Sex wanted) {
             return std::any_of(sexes.begin(), sexes.end(),
