@@ -350,6 +350,20 @@ INSTANTIATE_TEST_SUITE_P(
                 "the file without row names (in R write.csv(x, row.names = FALSE), in pandas "
                 "to_csv(index=False)) or delete the column",
                 1, 1},
+        // R quotes the names it writes, blanks included; a no-break space stays
+        // on an unquoted cell. Without them these would be the sex and a locus.
+        BadCase{"BlanksAroundHeaderNames", NamedRole::Parents,
+                "\"id\",\"sex \",\"Lm1_1 \",\"Lm1_2 \",Lm2_1\xc2\xa0,Lm2_2,\" notes\"\n"
+                "A,F,1,2,3,4,x\n",
+                "parents.csv:1: column \"sex \": the column name has blanks around it; remove "
+                "them, so that it is read as sex\n"
+                "parents.csv:1: column \"Lm1_1 \": the column name has blanks around it; remove "
+                "them, so that it is read as an allele column\n"
+                "parents.csv:1: column \"Lm1_2 \": the column name has blanks around it; remove "
+                "them, so that it is read as an allele column\n"
+                "parents.csv:1: column \"Lm2_1\xc2\xa0\": the column name has blanks around it; "
+                "remove them, so that it is read as an allele column",
+                1, 2},
         BadCase{"NoSexColumn", NamedRole::Parents, "id,Lm1_1,Lm1_2\nA,1,2\n",
                 "parents.csv:1: no column named sex; add one with F (dam), M (sire) or U "
                 "(either) for every parent",
