@@ -20,6 +20,28 @@ namespace {
 
 bool isBlank(char c) { return c == ' ' || c == '\t'; }
 
+// Without the spaces, tabs and no-break spaces (U+00A0, or the byte 0xA0 of
+// Windows-1252) a formatted sheet leaves around a number or a word, quoted or not.
+std::string_view withoutBlanks(std::string_view text) {
+    const auto leadingBlank = [](std::string_view t) -> std::size_t {
+        if (t.empty()) return 0;
+        if (isBlank(t[0])) return 1;
+        if (t.starts_with("\xc2\xa0")) return 2;
+        return t[0] == '\xa0' ? 1 : 0;
+    };
+    const auto trailingBlank = [](std::string_view t) -> std::size_t {
+        if (t.empty()) return 0;
+        if (isBlank(t.back())) return 1;
+        if (t.ends_with("\xc2\xa0")) return 2;
+        // A lone 0xA0 after a byte of a UTF-8 sequence is part of a letter.
+        const bool afterAscii = t.size() < 2 || static_cast<unsigned char>(t[t.size() - 2]) < 0x80;
+        return t.back() == '\xa0' && afterAscii ? 1 : 0;
+    };
+    while (const std::size_t n = leadingBlank(text)) text.remove_prefix(n);
+    while (const std::size_t n = trailingBlank(text)) text.remove_suffix(n);
+    return text;
+}
+
 char lowered(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 bool equalsIgnoringCase(std::string_view a, std::string_view b) {
@@ -359,8 +381,31 @@ Layout readHeader(const Record& header, NamedRole role, Problems& problems,
     layout.columns.resize(cells.size());
     layout.columns[0].kind = ColumnKind::Identifier;
     std::unordered_map<std::string, std::size_t> locusColumn;
+    bool blankedSex = false;
+    const auto trimmedName = [&](std::size_t c) {
+        return c >= 1 && c < cells.size() ? withoutBlanks(cells[c].text) : std::string_view();
+    };
     for (std::size_t c = 1; c < cells.size(); ++c) {
         const std::string& name = cells[c].text;
+        // Quoted or no-break blanks around a name would drop its column; a pair
+        // whose names keep the blanks alike is read as it stands.
+        const bool pairAsWritten = c + 1 < cells.size() && pairedLocus(name, cells[c + 1].text);
+        if (const std::string_view trimmed = trimmedName(c); trimmed != name && !pairAsWritten) {
+            const bool sex = equalsIgnoringCase(trimmed, "sex");
+            if (sex || looksLikeAlleleColumn(trimmed) || pairedLocus(trimmed, trimmedName(c + 1)) ||
+                pairedLocus(trimmedName(c - 1), trimmed)) {
+                problems.add(header.line, c + 1, name,
+                             std::string("the column name has blanks around it; remove them, so "
+                                         "that it is read as ") +
+                                 (sex ? "sex" : "an allele column"));
+                blankedSex = blankedSex || sex;
+                // A partner without blanks has been told about with it.
+                if (c + 1 < cells.size() && trimmedName(c + 1) == cells[c + 1].text &&
+                    pairedLocus(trimmed, trimmedName(c + 1)))
+                    ++c;
+                continue;
+            }
+        }
         if (equalsIgnoringCase(name, "sex")) {
             if (layout.sexColumn) {
                 problems.add(header.line, c + 1, name,
@@ -432,34 +477,12 @@ Layout readHeader(const Record& header, NamedRole role, Problems& problems,
                          "Lm1.1,Lm1.2 or Lm1,Lm1); the first row that is no # comment is the "
                          "header, and it is the only one: no title row, and no row of locus "
                          "names above it");
-    } else if (role == NamedRole::Parents && !layout.sexColumn) {
+    } else if (role == NamedRole::Parents && !layout.sexColumn && !blankedSex) {
         problems.add(header.line, 0, {},
                      "no column named sex; add one with F (dam), M (sire) or U (either) for "
                      "every parent");
     }
     return layout;
-}
-
-// Without the spaces, tabs and no-break spaces (U+00A0, or the byte 0xA0 of
-// Windows-1252) a formatted sheet leaves around a number or a word, quoted or not.
-std::string_view withoutBlanks(std::string_view text) {
-    const auto leadingBlank = [](std::string_view t) -> std::size_t {
-        if (t.empty()) return 0;
-        if (isBlank(t[0])) return 1;
-        if (t.starts_with("\xc2\xa0")) return 2;
-        return t[0] == '\xa0' ? 1 : 0;
-    };
-    const auto trailingBlank = [](std::string_view t) -> std::size_t {
-        if (t.empty()) return 0;
-        if (isBlank(t.back())) return 1;
-        if (t.ends_with("\xc2\xa0")) return 2;
-        // A lone 0xA0 after a byte of a UTF-8 sequence is part of a letter.
-        const bool afterAscii = t.size() < 2 || static_cast<unsigned char>(t[t.size() - 2]) < 0x80;
-        return t.back() == '\xa0' && afterAscii ? 1 : 0;
-    };
-    while (const std::size_t n = leadingBlank(text)) text.remove_prefix(n);
-    while (const std::size_t n = trailingBlank(text)) text.remove_suffix(n);
-    return text;
 }
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }

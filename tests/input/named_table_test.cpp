@@ -195,6 +195,9 @@ TEST(NamedReader, ALocusNameEndingInALetterNeedsSuffixedOrRepeatedColumns) {
               offspring("id,DTLP110a,DTLP110a\nA,1,2\n").locusNames());
     EXPECT_EQ(std::vector<std::string>{"ZUXP4.82"},
               offspring("id,ZUXP4.82_1,ZUXP4.82_2\nA,1,2\n").locusNames());
+    // Quoted blanks kept alike on both names are part of the locus name.
+    EXPECT_EQ(std::vector<std::string>{" L"},
+              offspring("id,\" L_1\",\" L_2\"\nA,1,2\n").locusNames());
 }
 
 TEST(NamedReader, MissingListReplacesTheDefaults) {
