@@ -71,6 +71,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (sex.empty()) sex.assign(table.names().size(), Sex::Unknown);
     std::vector<std::string> offspringNames;
     const std::set<std::string> parentNames(table.names().begin(), table.names().end());
+    // The pedigree's word for no parent: the reader takes it, the dataset refuses it.
+    if (parentNames.count("NA") != 0) return 0;
     for (std::size_t i = 0; i < table.names().size(); ++i) {
         offspringNames.push_back("offspring " + std::to_string(i));
         if (parentNames.count(offspringNames.back()) != 0) return 0;

@@ -20,6 +20,28 @@ namespace {
 
 bool isBlank(char c) { return c == ' ' || c == '\t'; }
 
+// Without the spaces, tabs and no-break spaces (U+00A0, or the byte 0xA0 of
+// Windows-1252) a formatted sheet leaves around a number or a word, quoted or not.
+std::string_view withoutBlanks(std::string_view text) {
+    const auto leadingBlank = [](std::string_view t) -> std::size_t {
+        if (t.empty()) return 0;
+        if (isBlank(t[0])) return 1;
+        if (t.starts_with("\xc2\xa0")) return 2;
+        return t[0] == '\xa0' ? 1 : 0;
+    };
+    const auto trailingBlank = [](std::string_view t) -> std::size_t {
+        if (t.empty()) return 0;
+        if (isBlank(t.back())) return 1;
+        if (t.ends_with("\xc2\xa0")) return 2;
+        // A lone 0xA0 after a byte of a UTF-8 sequence is part of a letter.
+        const bool afterAscii = t.size() < 2 || static_cast<unsigned char>(t[t.size() - 2]) < 0x80;
+        return t.back() == '\xa0' && afterAscii ? 1 : 0;
+    };
+    while (const std::size_t n = leadingBlank(text)) text.remove_prefix(n);
+    while (const std::size_t n = trailingBlank(text)) text.remove_suffix(n);
+    return text;
+}
+
 char lowered(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 bool equalsIgnoringCase(std::string_view a, std::string_view b) {
@@ -118,6 +140,23 @@ class Tokenizer {
     Tokenizer(std::string_view content, Problems& problems)
         : content_(content), problems_(problems) {}
 
+    // The delimiter a first line "sep=X" names, as Excel writes and reads it
+    // (with X repeated when a sheet padded the line to its width); the line is
+    // passed over.
+    std::optional<char> separatorLine() {
+        if (pos_ != 0 || content_.size() < 5 || !equalsIgnoringCase(content_.substr(0, 4), "sep="))
+            return std::nullopt;
+        const char named = content_[4];
+        if (named == '\n' || named == '\r') return std::nullopt;
+        std::size_t end = 5;
+        while (end < content_.size() && content_[end] == named) ++end;
+        if (end < content_.size() && content_[end] != '\n' && content_[end] != '\r')
+            return std::nullopt;
+        pos_ = end;
+        if (pos_ < content_.size()) skipLineEnd();
+        return named;
+    }
+
     // The delimiter the header uses most outside quotes; none when it uses
     // none, or two equally often.
     std::optional<char> detectDelimiter() {
@@ -136,6 +175,18 @@ class Tokenizer {
         if (*most == 0 || std::count(counts.begin(), counts.end(), *most) > 1) return std::nullopt;
         return candidates[static_cast<std::size_t>(most - counts.begin())];
     }
+
+    // From here on, comment lines with this many cells are recorded.
+    void expectRows(char delimiter, std::size_t cells) {
+        rowDelimiter_ = delimiter;
+        rowCells_ = cells;
+    }
+
+    struct RowLikeComment {
+        std::uint64_t line = 0;
+        std::string firstCell;
+    };
+    const std::vector<RowLikeComment>& rowLikeComments() const { return rowLikeComments_; }
 
     // The rest of the file went into one cell, so it tells nothing more.
     bool unclosedQuote() const { return unclosedQuote_; }
@@ -207,8 +258,22 @@ class Tokenizer {
         while (pos_ < content_.size()) {
             const char c = content_[pos_];
             if (c == '#') {
-                while (pos_ < content_.size() && content_[pos_] != '\n' && content_[pos_] != '\r')
+                const std::size_t start = pos_;
+                std::size_t cells = 1;
+                std::size_t firstEnd = std::string_view::npos;
+                bool inQuotes = false;
+                while (pos_ < content_.size() && content_[pos_] != '\n' && content_[pos_] != '\r') {
+                    if (content_[pos_] == '"') inQuotes = !inQuotes;
+                    if (!inQuotes && rowDelimiter_ != 0 && content_[pos_] == rowDelimiter_) {
+                        if (cells == 1) firstEnd = pos_;
+                        ++cells;
+                    }
                     ++pos_;
+                }
+                if (rowCells_ > 1 && cells == rowCells_) {
+                    rowLikeComments_.push_back(
+                        {line_, std::string(content_.substr(start, firstEnd - start))});
+                }
                 if (pos_ < content_.size()) skipLineEnd();
             } else if (c == '\n' || c == '\r') {
                 skipLineEnd();
@@ -262,6 +327,9 @@ class Tokenizer {
 
     std::string_view content_;
     Problems& problems_;
+    char rowDelimiter_ = 0;
+    std::size_t rowCells_ = 0;
+    std::vector<RowLikeComment> rowLikeComments_;
     bool unclosedQuote_ = false;
     std::size_t pos_ = 0;
     std::uint64_t line_ = 1;
@@ -313,8 +381,31 @@ Layout readHeader(const Record& header, NamedRole role, Problems& problems,
     layout.columns.resize(cells.size());
     layout.columns[0].kind = ColumnKind::Identifier;
     std::unordered_map<std::string, std::size_t> locusColumn;
+    bool blankedSex = false;
+    const auto trimmedName = [&](std::size_t c) {
+        return c >= 1 && c < cells.size() ? withoutBlanks(cells[c].text) : std::string_view();
+    };
     for (std::size_t c = 1; c < cells.size(); ++c) {
         const std::string& name = cells[c].text;
+        // Quoted or no-break blanks around a name would drop its column; a pair
+        // whose names keep the blanks alike is read as it stands.
+        const bool pairAsWritten = c + 1 < cells.size() && pairedLocus(name, cells[c + 1].text);
+        if (const std::string_view trimmed = trimmedName(c); trimmed != name && !pairAsWritten) {
+            const bool sex = equalsIgnoringCase(trimmed, "sex");
+            if (sex || looksLikeAlleleColumn(trimmed) || pairedLocus(trimmed, trimmedName(c + 1)) ||
+                pairedLocus(trimmedName(c - 1), trimmed)) {
+                problems.add(header.line, c + 1, name,
+                             std::string("the column name has blanks around it; remove them, so "
+                                         "that it is read as ") +
+                                 (sex ? "sex" : "an allele column"));
+                blankedSex = blankedSex || sex;
+                // A partner without blanks has been told about with it.
+                if (c + 1 < cells.size() && trimmedName(c + 1) == cells[c + 1].text &&
+                    pairedLocus(trimmed, trimmedName(c + 1)))
+                    ++c;
+                continue;
+            }
+        }
         if (equalsIgnoringCase(name, "sex")) {
             if (layout.sexColumn) {
                 problems.add(header.line, c + 1, name,
@@ -376,17 +467,87 @@ Layout readHeader(const Record& header, NamedRole role, Problems& problems,
                             " is ignored (not the identifier, sex or an allele column)");
         }
     }
-    if (role == NamedRole::Parents && !layout.sexColumn) {
+    // Without loci the row is likely no header at all (a title, locus names
+    // over the columns), so the layout is told, not the missing sex column.
+    if (layout.locusNames.empty() && problems.count() == 0) {
+        problems.add(header.line, 0, {},
+                     std::string("no locus columns found; the header row names the identifier, ") +
+                         (role == NamedRole::Parents ? "sex, " : "") +
+                         "then the two columns of each locus like Lm1_1,Lm1_2 (also Lm1a,Lm1b, "
+                         "Lm1.1,Lm1.2 or Lm1,Lm1); the first row that is no # comment is the "
+                         "header, and it is the only one: no title row, and no row of locus "
+                         "names above it");
+    } else if (role == NamedRole::Parents && !layout.sexColumn && !blankedSex) {
         problems.add(header.line, 0, {},
                      "no column named sex; add one with F (dam), M (sire) or U (either) for "
                      "every parent");
     }
-    if (layout.locusNames.empty() && problems.count() == 0) {
-        problems.add(header.line, 0, {},
-                     "no locus columns found; name the two columns of each locus like "
-                     "Lm1_1,Lm1_2 (also Lm1a,Lm1b, Lm1.1,Lm1.2 or Lm1,Lm1)");
-    }
     return layout;
+}
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Digits written with a thousands separator, as a formatted sheet saves them:
+// 1,523 or 1.523 (either may also be 1.523 bp), 1 523, 1'523, 1.523,5.
+enum class Grouping : std::uint8_t { None, Ambiguous, Certain };
+
+Grouping digitGrouping(std::string_view text) {
+    std::size_t i = 0;
+    while (i < text.size() && isDigit(text[i])) ++i;
+    if (i == 0 || i > 3 || text[0] == '0') return Grouping::None;
+    std::int64_t grouped = std::stoll(std::string(text.substr(0, i)));
+    std::size_t groups = 0;
+    char separator = 0;
+    while (i < text.size()) {
+        std::size_t width = 1;
+        if (text.substr(i).starts_with("\xc2\xa0")) width = 2;
+        const char c = text[i];
+        const bool groupSeparator =
+            c == ',' || c == '.' || c == ' ' || c == '\'' || c == '\xa0' || width == 2;
+        if (!groupSeparator || (separator != 0 && c != separator)) break;
+        const std::size_t start = i + width;
+        if (start + 3 > text.size() || !isDigit(text[start]) || !isDigit(text[start + 1]) ||
+            !isDigit(text[start + 2]) || (start + 3 < text.size() && isDigit(text[start + 3])))
+            break;
+        separator = c;
+        ++groups;
+        if (grouped <= largestNamedSize)
+            grouped = grouped * 1000 + std::stoll(std::string(text.substr(start, 3)));
+        i = start + 3;
+    }
+    // 152.375 is no 152375 bp, nor "150 152" a size: both are too large.
+    if (groups == 0 || grouped > largestNamedSize) return Grouping::None;
+    if (i < text.size()) {
+        // Only a decimal part, with the other separator, may follow the groups.
+        const char decimal = text[i];
+        if ((decimal != ',' && decimal != '.') || decimal == separator || i + 1 == text.size())
+            return Grouping::None;
+        for (std::size_t j = i + 1; j < text.size(); ++j) {
+            if (!isDigit(text[j])) return Grouping::None;
+        }
+        return Grouping::Certain;
+    }
+    return groups == 1 && (separator == ',' || separator == '.') ? Grouping::Ambiguous
+                                                                 : Grouping::Certain;
+}
+
+// A number such as 1.52E+02, as a narrow or Scientific column saves it.
+bool inScientificNotation(std::string_view text) {
+    std::size_t i = 0;
+    while (i < text.size() && isDigit(text[i])) ++i;
+    if (i == 0) return false;
+    if (i < text.size() && (text[i] == '.' || text[i] == ',')) {
+        ++i;
+        while (i < text.size() && isDigit(text[i])) ++i;
+    }
+    if (i == text.size() || (text[i] != 'E' && text[i] != 'e')) return false;
+    ++i;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+    if (i == text.size()) return false;
+    for (; i < text.size(); ++i) {
+        if (!isDigit(text[i])) return false;
+    }
+    return true;
 }
 
 struct SizeReading {
@@ -415,7 +576,7 @@ std::string missingAdvice(const std::vector<std::string>& codes) {
 // base pairs.
 SizeReading readSize(const Cell& cell, const NamedInputOptions& options) {
     SizeReading reading;
-    const std::string& text = cell.text;
+    const std::string text(withoutBlanks(cell.text));
     if (std::find(options.missingCodes.begin(), options.missingCodes.end(), text) !=
         options.missingCodes.end()) {
         return reading;
@@ -423,6 +584,26 @@ SizeReading readSize(const Cell& cell, const NamedInputOptions& options) {
     if (text.empty()) {
         reading.problem =
             "the cell is empty; write a size, or one of the missing codes of --missing";
+        return reading;
+    }
+    if (inScientificNotation(text)) {
+        reading.problem = shownValue(cell.text) +
+                          ": a size in scientific notation, which can have lost digits; format "
+                          "the allele columns as Number and save again";
+        return reading;
+    }
+    if (const Grouping grouping = digitGrouping(text); grouping == Grouping::Certain) {
+        reading.problem = shownValue(cell.text) +
+                          ": a size with a thousands separator; write sizes without one (format "
+                          "the allele columns as Number without the 1000 separator)";
+        return reading;
+    } else if (grouping == Grouping::Ambiguous) {
+        const std::string lead = text.substr(0, text.size() - 4);
+        const std::string last = text.substr(text.size() - 3);
+        reading.problem = shownValue(cell.text) + ": " + lead + last +
+                          " with a thousands separator, or " + lead + '.' + last +
+                          " bp? write sizes without thousands separators, and decimals with at "
+                          "most two digits";
         return reading;
     }
     std::size_t i = 0;
@@ -444,30 +625,43 @@ SizeReading readSize(const Cell& cell, const NamedInputOptions& options) {
         }
     }
     if (digits == 0 || i != text.size()) {
-        reading.problem = shownValue(text) +
+        reading.problem = shownValue(cell.text) +
                           ": sizes are base pairs such as 152; this cell holds text (" +
                           missingAdvice(options.missingCodes) + ")";
         return reading;
     }
     if (text[0] == '-') {
-        reading.problem = shownValue(text) + ": sizes are positive base pairs such as 152; " +
+        reading.problem = shownValue(cell.text) + ": sizes are positive base pairs such as 152; " +
                           missingAdvice(options.missingCodes);
         return reading;
     }
     const std::int64_t value = whole + (roundUp ? 1 : 0);
     if (value > largestNamedSize) {
-        reading.problem = shownValue(text) + ": larger than " + std::to_string(largestNamedSize) +
+        reading.problem = shownValue(cell.text) + ": larger than " +
+                          std::to_string(largestNamedSize) +
                           " bp, so not an allele size; check that the column holds sizes";
         return reading;
     }
     if (value == 0) {
-        reading.problem = shownValue(text) +
+        reading.problem = shownValue(cell.text) +
                           ": a size of 0 bp; write missing alleles as NA or leave the cell empty";
         return reading;
     }
     reading.value = static_cast<std::int32_t>(value);
     reading.rounded = hasFraction;
     return reading;
+}
+
+// R's write.csv and pandas' to_csv write the row numbers as a first column
+// without a name ("" or, read back and written again, "Unnamed: 0").
+bool holdsRowNumbers(std::string_view header, const std::vector<std::string>& names) {
+    if (!header.empty() && header != "Unnamed: 0") return false;
+    if (names.empty() || (names[0] != "0" && names[0] != "1")) return false;
+    const std::size_t first = names[0] == "1" ? 1 : 0;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        if (names[i] != std::to_string(first + i)) return false;
+    }
+    return true;
 }
 
 std::string_view withoutByteOrderMark(std::string_view content) {
@@ -489,6 +683,11 @@ std::optional<std::string> wrongKindOfFile(std::string_view content) {
         return "the file holds NUL bytes, so it is no text file; save the sheet as CSV";
     }
     return std::nullopt;
+}
+
+std::string delimiterName(char delimiter, bool plural) {
+    std::string name = delimiter == ',' ? "comma" : delimiter == ';' ? "semicolon" : "tab";
+    return plural ? name + 's' : "the " + name;
 }
 
 std::string_view roleWord(NamedRole role) {
@@ -527,18 +726,43 @@ NamedTable parseNamedGenotypes(std::string_view content, std::string fileName, N
                      "per animal");
         problems.throwIfAny();
     }
+    const std::optional<char> named = tokens.separatorLine();
     const std::optional<char> delimiter = tokens.detectDelimiter();
+    if (named && *named != ',' && *named != ';' && *named != '\t') {
+        problems.add(1, 0, {},
+                     "the first line " + quoted(std::string("sep=") + *named) +
+                         " names a delimiter this program does not read; save the sheet with "
+                         "commas, semicolons or tabs");
+        problems.throwIfAny();
+    }
+    if (named && delimiter && *named != *delimiter) {
+        problems.add(1, 0, {},
+                     "the first line " + quoted(std::string("sep=") + *named) + " names " +
+                         delimiterName(*named, false) +
+                         " as the delimiter, but the header row "
+                         "on line " +
+                         std::to_string(tokens.line()) + " uses " +
+                         delimiterName(*delimiter, true) +
+                         "; delete the first line, or make it "
+                         "sep=" +
+                         *delimiter);
+        problems.throwIfAny();
+    }
     if (!delimiter) {
         problems.add(tokens.line(), 0, {},
                      "cannot tell the delimiter from the header row; separate its cells with "
                      "commas, semicolons or tabs (one kind)");
         problems.throwIfAny();
     }
-    const Record header = tokens.next(*delimiter);
+    Record header = tokens.next(*delimiter);
+    // Some exports quote the first cell with the byte order mark inside.
+    header.cells[0].text = std::string(withoutByteOrderMark(header.cells[0].text));
     problems.throwIfAny();
     std::vector<std::string> notes;
     const Layout layout = readHeader(header, role, problems, notes, fileName);
     problems.throwIfAny();
+
+    tokens.expectRows(*delimiter, header.cells.size());
 
     const std::size_t locusCount = layout.locusNames.size();
     std::vector<std::int32_t> alleles;
@@ -567,6 +791,28 @@ NamedTable parseNamedGenotypes(std::string_view content, std::string fileName, N
                              "hold one");
             continue;
         }
+        if (names.empty() && problems.count() == 0) {
+            // Words in every allele column of the first row: a second header row.
+            const auto isWord = [&](std::size_t c) {
+                const ColumnKind kind = layout.columns[c].kind;
+                if (kind != ColumnKind::FirstAllele && kind != ColumnKind::SecondAllele)
+                    return true;
+                const char first = cells[c].text.empty() ? '\0' : lowered(cells[c].text[0]);
+                return first >= 'a' && first <= 'z' &&
+                       std::find(options.missingCodes.begin(), options.missingCodes.end(),
+                                 cells[c].text) == options.missingCodes.end();
+            };
+            bool allWords = true;
+            for (std::size_t c = 1; c < cells.size() && allWords; ++c) allWords = isWord(c);
+            if (allWords) {
+                problems.add(record.line, 0, {},
+                             "this row reads as a second header row (" + shownValue(cells[0].text) +
+                                 ", ..., " + shownValue(cells[layout.locusColumns[0] - 1].text) +
+                                 ", ...); the file has one header row: delete this row, or "
+                                 "merge its names into the header");
+                continue;
+            }
+        }
         const std::string& name = cells[0].text;
         if (name.empty()) {
             problems.add(record.line, 1, idColumn,
@@ -591,7 +837,7 @@ NamedTable parseNamedGenotypes(std::string_view content, std::string fileName, N
         std::optional<Sex> sex;
         if (layout.sexColumn && role == NamedRole::Parents) {
             const Cell& cell = cells[*layout.sexColumn];
-            sex = parseSex(cell.text);
+            sex = parseSex(withoutBlanks(cell.text));
             if (!sex) {
                 problems.add(record.line, *layout.sexColumn + 1,
                              header.cells[*layout.sexColumn].text,
@@ -619,6 +865,15 @@ NamedTable parseNamedGenotypes(std::string_view content, std::string fileName, N
         sexes.push_back(sex.value_or(Sex::Unknown));
         lines.push_back(record.line);
     }
+    if (holdsRowNumbers(idColumn, names)) {
+        const std::string first = names[0];
+        problems.add(header.line, 1, idColumn,
+                     "the first column has no name and holds the row numbers " + first + ", " +
+                         std::to_string(std::stoul(first) + 1) +
+                         ", ...; the first column must hold the identifiers: write the file "
+                         "without row names (in R write.csv(x, row.names = FALSE), in pandas "
+                         "to_csv(index=False)) or delete the column");
+    }
     if (names.empty() && problems.count() == 0) {
         problems.add(
             0, 0, {},
@@ -626,6 +881,14 @@ NamedTable parseNamedGenotypes(std::string_view content, std::string fileName, N
     }
     problems.throwIfAny();
 
+    for (const auto& comment : tokens.rowLikeComments()) {
+        notes.push_back(fileName + ':' + std::to_string(comment.line) +
+                        ": warning: this line starts with # and is skipped as a comment, though "
+                        "it holds the " +
+                        std::to_string(header.cells.size()) +
+                        " cells of a row; to read it as an animal, quote its identifier (" +
+                        shownValue(withoutBlanks(comment.firstCell)) + ")");
+    }
     if (role == NamedRole::Parents) {
         const auto any = [&](Sex wanted) {
             return std::any_of(sexes.begin(), sexes.end(),

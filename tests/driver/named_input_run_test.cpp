@@ -255,6 +255,19 @@ INSTANTIATE_TEST_SUITE_P(
                      "here; type both files at the same loci, named alike (case matters)\n"
                      "parentmatch: o.csv:2: column 1: identifier \"F1\" is also a parent "
                      "(p.csv:2); give every animal its own identifier\n"},
+        NamedProblem{"RowNumbersOfRWriteCsv",
+                     "\"\",\"id\",\"sex\",\"A_1\",\"A_2\"\n\"1\",\"F1\",\"F\",150,152\n"
+                     "\"2\",\"M1\",\"M\",150,154\n",
+                     "\"\",\"id\",\"A_1\",\"A_2\"\n\"1\",\"O1\",150,NA\n",
+                     {},
+                     "parentmatch: p.csv:1: column 1: the first column has no name and holds "
+                     "the row numbers 1, 2, ...; the first column must hold the identifiers: "
+                     "write the file without row names (in R write.csv(x, row.names = FALSE), "
+                     "in pandas to_csv(index=False)) or delete the column\n"
+                     "parentmatch: o.csv:1: column 1: the first column has no name and holds "
+                     "the row numbers 1, 2, ...; the first column must hold the identifiers: "
+                     "write the file without row names (in R write.csv(x, row.names = FALSE), "
+                     "in pandas to_csv(index=False)) or delete the column\n"},
         NamedProblem{"MissingCodesReplaced",
                      goodParents,
                      "id,A_1,A_2\nO1,NA,150\n",
@@ -263,6 +276,37 @@ INSTANTIATE_TEST_SUITE_P(
                      "152; this cell holds text (write missing alleles as -1, the code of "
                      "--missing)\n"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The same animals as a spreadsheet saves them: the reports and decisions are
+// those of the plain files.
+TEST(NamedRun, ReadsSpreadsheetExportsAsThePlainFiles) {
+    const std::string plainParents =
+        "id,sex,A_1,A_2,B_1,B_2\nF1,F,150,152,201,205\n"
+        "M1,M,150,154,199,205\nM2,M,152,156,199,199\n";
+    const std::string plainOffspring = "id,A_1,A_2,B_1,B_2\nO1,150,150,205,205\nO2,152,154,NA,NA\n";
+    // Excel: sep= line, CR LF, formatted empty columns and rows, a no-break
+    // space after a size; Excel's tab-delimited text with quoted cells.
+    const std::string excelParents =
+        "sep=,\r\nid,sex,A_1,A_2,B_1,B_2,,\r\nF1,F,150,152,201,205\xa0,,\r\n"
+        "M1,M,\"150\",154,199,205,,\r\nM2,M,152.0,156,199,199,,\r\n,,,,,,,\r\n,,,,,,,\r\n";
+    const std::string excelOffspring =
+        "\"id\"\t\"A_1\"\tA_2\tB_1\tB_2\r\nO1\t150\t150\t205\t205\r\n\"O2\"\t152\t154\t\t";
+    const std::vector<std::string> arguments = {"-r",          "2",     "--parents",  "p.csv",
+                                                "--offspring", "o.csv", "--pedigree", "ped.tsv"};
+    ScratchDirectory plain;
+    plain.write("p.csv", plainParents);
+    plain.write("o.csv", plainOffspring);
+    const ProgramResult expected = run(plain, arguments);
+    ASSERT_EQ(0, expected.status) << expected.err;
+    ScratchDirectory exported;
+    exported.write("p.csv", excelParents);
+    exported.write("o.csv", excelOffspring);
+    const ProgramResult found = run(exported, arguments);
+    ASSERT_EQ(0, found.status) << found.err;
+    EXPECT_EQ(expected.out, found.out);
+    for (const std::string name : {"Parent.out", "Fam.out", "Famgenotypes.out", "ped.tsv"})
+        EXPECT_EQ(plain.read(name), exported.read(name)) << name;
+}
 
 TEST(NamedRun, UnreadableFileIsNamed) {
     ScratchDirectory directory;

@@ -88,6 +88,12 @@ INSTANTIATE_TEST_SUITE_P(
                     "X 7,U,160,160,199,211\r\n,,,,,\r\n",
                     "\xef\xbb\xbfid,Lm1_1,Lm1_2,Lm2_1,Lm2_2\r\nOFF_1,152,150,205,203\r\n\r\n"
                     "OFF_2,NA,NA,201,211"},
+        VariantCase{"ExcelSepLineNamingTheHeadersDelimiter",
+                    "sep=;\r\nid;sex;Lm1_1;Lm1_2;Lm2_1;Lm2_2\r\n"
+                    "F_023;F;152;156;201;205\r\nM_114;M;150;152;NA;203\r\n"
+                    "X 7;U;160;160;199;211\r\n",
+                    "\xef\xbb\xbfsep=,\nid,Lm1_1,Lm1_2,Lm2_1,Lm2_2\nOFF_1,152,150,205,203\n"
+                    "OFF_2,NA,NA,201,211\n"},
         VariantCase{"LettersAndDotsAndRepeatedNames",
                     "id,sex,Lm1a,Lm1b,Lm2.1,Lm2.2\n"
                     "F_023,F,152,156,201,205\nM_114,M,150,152,NA,203\nX 7,U,160,160,199,211\n",
@@ -106,6 +112,15 @@ INSTANTIATE_TEST_SUITE_P(
                     "X 7,160,160,T2,199,211,hermaphrodite\n",
                     "id,Lm2_1,Lm2_2,Lm1_1,Lm1_2,sex\nOFF_1,205,203,152,150,M\n"
                     "OFF_2,201,211,NA,NA,F\n"},
+        // A formatted sheet leaves spaces, no-break spaces (U+00A0; the byte 0xA0
+        // in Windows-1252) and quotes around numbers.
+        VariantCase{"BlanksAndNoBreakSpacesAroundSizesAndSex",
+                    "id,sex,Lm1_1,Lm1_2,Lm2_1,Lm2_2\r\n"
+                    "F_023,\"F \",\"152 \",156\xc2\xa0,201,\"\xc2\xa0"
+                    "205\"\r\n"
+                    "M_114,M\xa0,150,152,\" NA\",203\xa0\r\n"
+                    "X 7,U,\"160\",\"160\",199,211\r\n",
+                    "id,Lm1_1,Lm1_2,Lm2_1,Lm2_2\nOFF_1,152,150,205,203\nOFF_2,\" \",NA,201,211\n"},
         VariantCase{
             "DecimalSizesRounded",
             "id,sex,Lm1_1,Lm1_2,Lm2_1,Lm2_2\n"
@@ -134,6 +149,13 @@ TEST(NamedReader, LineNumbersCountCommentsAndQuotedLineBreaks) {
     EXPECT_EQ((std::vector<std::uint64_t>{4, 7}), table.lines());
 }
 
+TEST(NamedReader, AnUnnamedFirstColumnOfIdentifiersIsRead) {
+    // R's write.csv of a data frame whose row names are the identifiers.
+    const NamedTable table = offspring("\"\",\"L_1\",\"L_2\"\n\"1\",150,152\n\"3\",150,150\n");
+    EXPECT_EQ((std::vector<std::string>{"1", "3"}), table.names());
+    EXPECT_EQ((std::vector<std::string>{"0", "2"}), offspring(",L_1,L_2\n0,1,2\n2,1,2\n").names());
+}
+
 TEST(NamedReader, NotesIgnoredColumnsAndSexesWithoutCandidates) {
     const NamedTable table = parents("id,tank,sex,Lm1_1,Lm1_2,\nA,1,F,150,152,\n");
     EXPECT_EQ((std::vector<std::string>{
@@ -142,6 +164,23 @@ TEST(NamedReader, NotesIgnoredColumnsAndSexesWithoutCandidates) {
                   "parents.csv: column 6 has no name and is ignored",
                   "parents.csv: warning: no parent is M or U, so no offspring can be given a "
                   "sire"}),
+              table.notes());
+}
+
+// An identifier such as #12 (or Excel's #N/A), saved unquoted, makes its row a
+// comment: the row is skipped as before, but not in silence.
+TEST(NamedReader, NotesCommentLinesShapedLikeRows) {
+    const NamedTable table = offspring(
+        "# from the hatchery sheet\nid,L_1,L_2\nA,150,152\n#12,150,150\n#N/A,,\n"
+        "# two, words\n\"#13\",152,152\n");
+    EXPECT_EQ((std::vector<std::string>{"A", "#13"}), table.names());
+    EXPECT_EQ((std::vector<std::string>{
+                  "offspring.csv:4: warning: this line starts with # and is skipped as a "
+                  "comment, though it holds the 3 cells of a row; to read it as an animal, "
+                  "quote its identifier (\"#12\")",
+                  "offspring.csv:5: warning: this line starts with # and is skipped as a "
+                  "comment, though it holds the 3 cells of a row; to read it as an animal, "
+                  "quote its identifier (\"#N/A\")"}),
               table.notes());
 }
 
@@ -156,6 +195,9 @@ TEST(NamedReader, ALocusNameEndingInALetterNeedsSuffixedOrRepeatedColumns) {
               offspring("id,DTLP110a,DTLP110a\nA,1,2\n").locusNames());
     EXPECT_EQ(std::vector<std::string>{"ZUXP4.82"},
               offspring("id,ZUXP4.82_1,ZUXP4.82_2\nA,1,2\n").locusNames());
+    // Quoted blanks kept alike on both names are part of the locus name.
+    EXPECT_EQ(std::vector<std::string>{" L"},
+              offspring("id,\" L_1\",\" L_2\"\nA,1,2\n").locusNames());
 }
 
 TEST(NamedReader, MissingListReplacesTheDefaults) {
@@ -190,6 +232,20 @@ TEST(NamedReader, AdviceOnMissingAllelesNamesTheCodesInUse) {
             EXPECT_EQ(std::string::npos, message.find("as NA or leave the cell empty")) << message;
             EXPECT_NE(std::string::npos, message.find("-1")) << message;
         }
+    }
+}
+
+// Many groups must not overflow into a value that passes as a size.
+TEST(NamedReader, ASizeWithManyThousandsGroupsIsText) {
+    try {
+        offspring("id;L_1;L_2\nA;1.000.000.000.000.000.000.000.000;150\n");
+        FAIL() << "accepted";
+    } catch (const Error& error) {
+        EXPECT_STREQ(
+            "offspring.csv:2: column \"L_1\": \"1.000.000.000.000.000.000.000.000\": "
+            "sizes are base pairs such as 152; this cell holds text (write missing "
+            "alleles as NA or leave the cell empty)",
+            error.what());
     }
 }
 
@@ -269,14 +325,84 @@ INSTANTIATE_TEST_SUITE_P(
                 "offspring.csv:2: cannot tell the delimiter from the header row; separate its "
                 "cells with commas, semicolons or tabs (one kind)",
                 2, 0},
+        BadCase{"SepLineNamingAnotherDelimiter", NamedRole::Offspring,
+                "sep=,\r\nid;Lm1_1;Lm1_2\r\nA;1;2\r\n",
+                "offspring.csv:1: the first line \"sep=,\" names the comma as the delimiter, "
+                "but the header row on line 2 uses semicolons; delete the first line, or make "
+                "it sep=;",
+                1, 0},
+        BadCase{"SepLineNamingNoDelimiterReadHere", NamedRole::Offspring,
+                "sep=|\nid|Lm1_1|Lm1_2\nA|1|2\n",
+                "offspring.csv:1: the first line \"sep=|\" names a delimiter this program does "
+                "not read; save the sheet with commas, semicolons or tabs",
+                1, 0},
+        // R's write.csv and pandas' to_csv put the row numbers first, so they
+        // would be read as the identifiers.
+        BadCase{"RowNumbersOfRWriteCsv", NamedRole::Parents,
+                "\"\",\"id\",\"sex\",\"Lm1_1\",\"Lm1_2\"\n\"1\",\"A\",\"F\",152,156\n"
+                "\"2\",\"B\",\"M\",NA,152\n",
+                "parents.csv:1: column 1: the first column has no name and holds the row "
+                "numbers 1, 2, ...; the first column must hold the identifiers: write the file "
+                "without row names (in R write.csv(x, row.names = FALSE), in pandas "
+                "to_csv(index=False)) or delete the column",
+                1, 1},
+        BadCase{"RowNumbersOfPandasToCsv", NamedRole::Offspring,
+                "Unnamed: 0,id,Lm1_1,Lm1_2\n0,A,152.0,156.0\n1,B,,152.0\n2,C,150.0,150.0\n",
+                "offspring.csv:1: column \"Unnamed: 0\": the first column has no name and holds "
+                "the row numbers 0, 1, ...; the first column must hold the identifiers: write "
+                "the file without row names (in R write.csv(x, row.names = FALSE), in pandas "
+                "to_csv(index=False)) or delete the column",
+                1, 1},
+        // R quotes the names it writes, blanks included; a no-break space stays
+        // on an unquoted cell. Without them these would be the sex and a locus.
+        BadCase{"BlanksAroundHeaderNames", NamedRole::Parents,
+                "\"id\",\"sex \",\"Lm1_1 \",\"Lm1_2 \",Lm2_1\xc2\xa0,Lm2_2,\" notes\"\n"
+                "A,F,1,2,3,4,x\n",
+                "parents.csv:1: column \"sex \": the column name has blanks around it; remove "
+                "them, so that it is read as sex\n"
+                "parents.csv:1: column \"Lm1_1 \": the column name has blanks around it; remove "
+                "them, so that it is read as an allele column\n"
+                "parents.csv:1: column \"Lm1_2 \": the column name has blanks around it; remove "
+                "them, so that it is read as an allele column\n"
+                "parents.csv:1: column \"Lm2_1\xc2\xa0\": the column name has blanks around it; "
+                "remove them, so that it is read as an allele column",
+                1, 2},
         BadCase{"NoSexColumn", NamedRole::Parents, "id,Lm1_1,Lm1_2\nA,1,2\n",
                 "parents.csv:1: no column named sex; add one with F (dam), M (sire) or U "
                 "(either) for every parent",
                 1, 0},
         BadCase{"NoLoci", NamedRole::Offspring, "id,weight\nA,12\n",
-                "offspring.csv:1: no locus columns found; name the two columns of each locus "
-                "like Lm1_1,Lm1_2 (also Lm1a,Lm1b, Lm1.1,Lm1.2 or Lm1,Lm1)",
+                "offspring.csv:1: no locus columns found; the header row names the identifier, "
+                "then the two columns of each locus like Lm1_1,Lm1_2 (also Lm1a,Lm1b, "
+                "Lm1.1,Lm1.2 or Lm1,Lm1); the first row that is no # comment is the header, "
+                "and it is the only one: no title row, and no row of locus names above it",
                 1, 0},
+        // Other layouts a user may try: a title row, locus names over two columns
+        // (as GenAlEx lays them out) or in a row of their own, two header rows.
+        // Such a parents file is told the layout, not also that it lacks sex.
+        BadCase{"TitleRowAndLocusNamesOverTwoColumns", NamedRole::Parents,
+                "1,2,1\r\nhatchery 2024,,\r\nid,pop,Lm1,\r\nA,1,152,156\r\n",
+                "parents.csv:1: no locus columns found; the header row names the identifier, "
+                "sex, then the two columns of each locus like Lm1_1,Lm1_2 (also Lm1a,Lm1b, "
+                "Lm1.1,Lm1.2 or Lm1,Lm1); the first row that is no # comment is the header, "
+                "and it is the only one: no title row, and no row of locus names above it",
+                1, 0},
+        BadCase{"LocusNamesInARowAbove", NamedRole::Parents,
+                ",,Lm1,,Lm2,\nid,sex,a,b,a,b\nA,F,152,156,201,205\n",
+                "parents.csv:1: no locus columns found; the header row names the identifier, "
+                "sex, then the two columns of each locus like Lm1_1,Lm1_2 (also Lm1a,Lm1b, "
+                "Lm1.1,Lm1.2 or Lm1,Lm1); the first row that is no # comment is the header, "
+                "and it is the only one: no title row, and no row of locus names above it",
+                1, 0},
+        BadCase{"SecondHeaderRow", NamedRole::Parents,
+                "id,sex,Lm1_1,Lm1_2\nname,sex,allele one,allele two\nA,F,152,156\n"
+                "B,M,150,x\n",
+                "parents.csv:2: this row reads as a second header row (\"name\", ..., "
+                "\"allele one\", ...); the file has one header row: delete this row, or merge "
+                "its names into the header\n"
+                "parents.csv:4: column \"Lm1_2\": \"x\": sizes are base pairs such as 152; this "
+                "cell holds text (write missing alleles as NA or leave the cell empty)",
+                2, 0},
         BadCase{"UnpairedAlleleColumn", NamedRole::Offspring, "id,Lm1_1,Lm2_1,Lm2_2\nA,1,2,3\n",
                 "offspring.csv:1: column \"Lm1_1\": one allele column of a locus without its "
                 "partner; put the two columns of a locus side by side, named like Lm1_1,Lm1_2",
@@ -309,6 +435,42 @@ INSTANTIATE_TEST_SUITE_P(
                 "parents.csv:4: column \"Lm1_1\": \"123456789\": larger than 100000 bp, so not "
                 "an allele size; check that the column holds sizes",
                 2, 3},
+        BadCase{"SizesInScientificNotation", NamedRole::Offspring, "id,L_1,L_2\nA,1.52E+02,1.5e2\n",
+                "offspring.csv:2: column \"L_1\": \"1.52E+02\": a size in scientific notation, "
+                "which can have lost digits; format the allele columns as Number and save "
+                "again\n"
+                "offspring.csv:2: column \"L_2\": \"1.5e2\": a size in scientific notation, "
+                "which can have lost digits; format the allele columns as Number and save again",
+                2, 2},
+        // 1,523 and 1.523 may be 1523 bp with a thousands separator, or 1.523 bp;
+        // 152.375 cannot be 152375 bp, so it is a decimal.
+        BadCase{"SizesWithThousandsSeparators", NamedRole::Offspring,
+                "id;L_1;L_2;M_1;M_2\nA;1.523;1,523;152.375;100,000\n"
+                "B;1\xc2\xa0"
+                "523;\"1 523\";1.523,5;1'523\n",
+                "offspring.csv:2: column \"L_1\": \"1.523\": 1523 with a thousands separator, or "
+                "1.523 bp? write sizes without thousands separators, and decimals with at most "
+                "two digits\n"
+                "offspring.csv:2: column \"L_2\": \"1,523\": 1523 with a thousands separator, or "
+                "1.523 bp? write sizes without thousands separators, and decimals with at most "
+                "two digits\n"
+                "offspring.csv:2: column \"M_2\": \"100,000\": 100000 with a thousands "
+                "separator, or 100.000 bp? write sizes without thousands separators, and "
+                "decimals with at most two digits\n"
+                "offspring.csv:3: column \"L_1\": \"1\xc2\xa0"
+                "523\": a size with a thousands "
+                "separator; write sizes without one (format the allele columns as Number without "
+                "the 1000 separator)\n"
+                "offspring.csv:3: column \"L_2\": \"1 523\": a size with a thousands separator; "
+                "write sizes without one (format the allele columns as Number without the 1000 "
+                "separator)\n"
+                "offspring.csv:3: column \"M_1\": \"1.523,5\": a size with a thousands "
+                "separator; write sizes without one (format the allele columns as Number without "
+                "the 1000 separator)\n"
+                "offspring.csv:3: column \"M_2\": \"1'523\": a size with a thousands separator; "
+                "write sizes without one (format the allele columns as Number without the 1000 "
+                "separator)",
+                2, 2},
         BadCase{"WrongCellCount", NamedRole::Parents, pHeader + "A,F,1\nB,M,1,2,3\n",
                 "parents.csv:2: column \"Lm1_2\": the row has 3 cells, the header 4; check for "
                 "a missing or extra delimiter, and quote cells that hold one\n"
@@ -319,6 +481,12 @@ INSTANTIATE_TEST_SUITE_P(
                 "parents.csv:4: column \"id\": \"A\": the identifier is also used on line 2; "
                 "give every animal its own identifier",
                 4, 1},
+        // A byte order mark inside the quotes would be part of the column's name.
+        BadCase{"ByteOrderMarkInsideTheQuotedFirstCell", NamedRole::Offspring,
+                "\xef\xbb\xbf\"\xef\xbb\xbfid\",L_1,L_2\nA,1,2\nA,1,2\n",
+                "offspring.csv:3: column \"id\": \"A\": the identifier is also used on line 2; "
+                "give every animal its own identifier",
+                3, 1},
         BadCase{"EmptyAndLongIdentifiers", NamedRole::Offspring,
                 "Name,L_1,L_2\n,1,2\n" + std::string(201, 'x') + ",1,2\n\"a\tb\",1,2\n",
                 "offspring.csv:2: column \"Name\": the identifier is empty; give every animal a "
