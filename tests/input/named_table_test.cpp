@@ -143,6 +143,15 @@ TEST(NamedReader, ReadsNamesWithCommasQuotesAndNonAsciiLetters) {
     EXPECT_EQ((std::vector<std::uint64_t>{2, 3, 4}), table.lines());
 }
 
+// Three decimals read with the decimal mark of the file's locale, as before
+// thousands separators were told apart.
+TEST(NamedReader, ThreeDecimalsAreDecimalsWhereTheMarkIsTheLocalesDecimal) {
+    const NamedTable comma = offspring("id,L_1,L_2\nA,99.500,1.523\n");
+    EXPECT_EQ((std::vector<std::int32_t>{100, 2}), allAlleles(comma.genotypes()));
+    const NamedTable semicolon = offspring("id;L_1;L_2\nA;99,500;1,523\n");
+    EXPECT_EQ((std::vector<std::int32_t>{100, 2}), allAlleles(semicolon.genotypes()));
+}
+
 TEST(NamedReader, LineNumbersCountCommentsAndQuotedLineBreaks) {
     const NamedTable table =
         offspring("# one\n# two\nid,note,Lm1_1,Lm1_2\nA,\"two\nlines\",1,2\n\nC,,3,4\n");
@@ -442,8 +451,9 @@ INSTANTIATE_TEST_SUITE_P(
                 "offspring.csv:2: column \"L_2\": \"1.5e2\": a size in scientific notation, "
                 "which can have lost digits; format the allele columns as Number and save again",
                 2, 2},
-        // 1,523 and 1.523 may be 1523 bp with a thousands separator, or 1.523 bp;
-        // 152.375 cannot be 152375 bp, so it is a decimal.
+        // In a semicolon file 1.523 may be 1523 bp written with the thousands
+        // separator of its locale, or 1.523 bp (while 1,523 and 100,000 are
+        // decimals there); 152.375 cannot be 152375 bp, so it is a decimal.
         BadCase{"SizesWithThousandsSeparators", NamedRole::Offspring,
                 "id;L_1;L_2;M_1;M_2\nA;1.523;1,523;152.375;100,000\n"
                 "B;1\xc2\xa0"
@@ -451,12 +461,6 @@ INSTANTIATE_TEST_SUITE_P(
                 "offspring.csv:2: column \"L_1\": \"1.523\": 1523 with a thousands separator, or "
                 "1.523 bp? write sizes without thousands separators, and decimals with at most "
                 "two digits\n"
-                "offspring.csv:2: column \"L_2\": \"1,523\": 1523 with a thousands separator, or "
-                "1.523 bp? write sizes without thousands separators, and decimals with at most "
-                "two digits\n"
-                "offspring.csv:2: column \"M_2\": \"100,000\": 100000 with a thousands "
-                "separator, or 100.000 bp? write sizes without thousands separators, and "
-                "decimals with at most two digits\n"
                 "offspring.csv:3: column \"L_1\": \"1\xc2\xa0"
                 "523\": a size with a thousands "
                 "separator; write sizes without one (format the allele columns as Number without "
@@ -470,6 +474,13 @@ INSTANTIATE_TEST_SUITE_P(
                 "offspring.csv:3: column \"M_2\": \"1'523\": a size with a thousands separator; "
                 "write sizes without one (format the allele columns as Number without the 1000 "
                 "separator)",
+                2, 2},
+        // In a comma or tab file the comma is the thousands separator and 1.523 a decimal.
+        BadCase{"CommaGroupedSizesInACommaFile", NamedRole::Offspring,
+                "id,L_1,L_2\nA,\"1,523\",1.523\n",
+                "offspring.csv:2: column \"L_1\": \"1,523\": 1523 with a thousands separator, or "
+                "1.523 bp? write sizes without thousands separators, and decimals with at most "
+                "two digits",
                 2, 2},
         BadCase{"WrongCellCount", NamedRole::Parents, pHeader + "A,F,1\nB,M,1,2,3\n",
                 "parents.csv:2: column \"Lm1_2\": the row has 3 cells, the header 4; check for "
