@@ -488,10 +488,12 @@ Layout readHeader(const Record& header, NamedRole role, Problems& problems,
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 // Digits written with a thousands separator, as a formatted sheet saves them:
-// 1,523 or 1.523 (either may also be 1.523 bp), 1 523, 1'523, 1.523,5.
+// 1 523, 1'523, 1.523,5, and, with the thousands separator of the file's
+// locale, 1,523 in a comma or tab file or 1.523 in a semicolon file (which
+// may also be 1.523 bp). The other mark is the locale's decimal one.
 enum class Grouping : std::uint8_t { None, Ambiguous, Certain };
 
-Grouping digitGrouping(std::string_view text) {
+Grouping digitGrouping(std::string_view text, char delimiter) {
     std::size_t i = 0;
     while (i < text.size() && isDigit(text[i])) ++i;
     if (i == 0 || i > 3 || text[0] == '0') return Grouping::None;
@@ -527,8 +529,11 @@ Grouping digitGrouping(std::string_view text) {
         }
         return Grouping::Certain;
     }
-    return groups == 1 && (separator == ',' || separator == '.') ? Grouping::Ambiguous
-                                                                 : Grouping::Certain;
+    const char localeSeparator = delimiter == ';' ? '.' : ',';
+    if (groups == 1 && (separator == ',' || separator == '.')) {
+        return separator == localeSeparator ? Grouping::Ambiguous : Grouping::None;
+    }
+    return Grouping::Certain;
 }
 
 // A number such as 1.52E+02, as a narrow or Scientific column saves it.
@@ -574,7 +579,7 @@ std::string missingAdvice(const std::vector<std::string>& codes) {
 
 // A cell of an allele column: a missing code, or a whole or decimal number of
 // base pairs.
-SizeReading readSize(const Cell& cell, const NamedInputOptions& options) {
+SizeReading readSize(const Cell& cell, char delimiter, const NamedInputOptions& options) {
     SizeReading reading;
     const std::string text(withoutBlanks(cell.text));
     if (std::find(options.missingCodes.begin(), options.missingCodes.end(), text) !=
@@ -592,7 +597,7 @@ SizeReading readSize(const Cell& cell, const NamedInputOptions& options) {
                           "the allele columns as Number and save again";
         return reading;
     }
-    if (const Grouping grouping = digitGrouping(text); grouping == Grouping::Certain) {
+    if (const Grouping grouping = digitGrouping(text, delimiter); grouping == Grouping::Certain) {
         reading.problem = shownValue(cell.text) +
                           ": a size with a thousands separator; write sizes without one (format "
                           "the allele columns as Number without the 1000 separator)";
@@ -852,7 +857,7 @@ NamedTable parseNamedGenotypes(std::string_view content, std::string fileName, N
             const Column& column = layout.columns[c];
             if (column.kind != ColumnKind::FirstAllele && column.kind != ColumnKind::SecondAllele)
                 continue;
-            const SizeReading reading = readSize(cells[c], options);
+            const SizeReading reading = readSize(cells[c], *delimiter, options);
             if (!reading.problem.empty()) {
                 problems.add(record.line, c + 1, header.cells[c].text, reading.problem);
                 continue;
