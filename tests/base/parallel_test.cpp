@@ -1,11 +1,14 @@
 #include "base/parallel.hpp"
 
 #include <gtest/gtest.h>
+#include <pthread.h>
 
 #include <atomic>
 #include <cstdlib>
 #include <memory>
 #include <new>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "reports/parallel_blocks.hpp"
@@ -37,6 +40,54 @@ struct FailingAllocation {
     ~FailingAllocation() { allocationsBeforeFailure = -1; }
 };
 
+// While it lives no thread can be started: the default stack of a new thread
+// is larger than any address space, so its creation fails as when the system
+// has no more threads to give.
+class NoThreadStarts {
+  public:
+    NoThreadStarts() {
+        EXPECT_EQ(0, pthread_getattr_default_np(&saved_));
+        pthread_attr_t huge;
+        pthread_attr_init(&huge);
+        EXPECT_EQ(0, pthread_attr_setstacksize(&huge, std::size_t{1} << 48));
+        EXPECT_EQ(0, pthread_setattr_default_np(&huge));
+        pthread_attr_destroy(&huge);
+    }
+    ~NoThreadStarts() {
+        pthread_setattr_default_np(&saved_);
+        pthread_attr_destroy(&saved_);
+    }
+    NoThreadStarts(const NoThreadStarts&) = delete;
+    NoThreadStarts& operator=(const NoThreadStarts&) = delete;
+
+  private:
+    pthread_attr_t saved_;
+};
+
+struct Slot {
+    std::size_t block = 0;
+};
+
+TEST(Parallel, WithoutAThreadToStartTheCallingThreadDoesAllTheWork) {
+    std::vector<int> inSequence;
+    {
+        const NoThreadStarts none;
+        ASSERT_THROW(std::thread([] {}).join(), std::system_error);
+        inParallel(100, 8, [&](std::size_t i) { inSequence.push_back(static_cast<int>(i)); });
+
+        std::vector<std::unique_ptr<Slot>> slots;
+        for (int i = 0; i < 16; ++i) slots.push_back(std::make_unique<Slot>());
+        std::vector<std::size_t> written;
+        formatInOrder(
+            100, 8, slots, [](Slot& slot, std::size_t b) { slot.block = b; },
+            [&](Slot& slot, std::size_t) { written.push_back(slot.block); });
+        ASSERT_EQ(written.size(), 100u);
+        for (std::size_t b = 0; b < written.size(); ++b) EXPECT_EQ(written[b], b);
+    }
+    ASSERT_EQ(inSequence.size(), 100u);
+    for (int i = 0; i < 100; ++i) EXPECT_EQ(inSequence[static_cast<std::size_t>(i)], i);
+}
+
 // Starting a worker can fail for want of memory as well as of threads: the
 // run then either ends with bad_alloc, the started workers joined, or does all
 // the work; it never ends the process.
@@ -59,10 +110,6 @@ TEST(Parallel, AnAllocationFailureOnTheCallingThreadIsThrownOrTheWorkIsDone) {
         }
     }
 }
-
-struct Slot {
-    std::size_t block = 0;
-};
 
 TEST(FormatInOrder, AnAllocationFailureOnTheCallingThreadIsThrownOrTheBlocksAreWritten) {
     constexpr std::size_t blocks = 8;
