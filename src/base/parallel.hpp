@@ -12,8 +12,9 @@ namespace parentmatch {
 
 // Runs task(i, scratch) for every i below `tasks` on up to `threads` threads
 // (the calling thread among them), each thread with its own scratch from
-// makeScratch(). The first failure stops the others and is rethrown. When no
-// more threads can be started, those running share the work.
+// makeScratch(). The first failure stops the others and is rethrown, also
+// one in starting a thread other than the system's refusal. When no more
+// threads can be started, those running share the work.
 template <class MakeScratch, class Task>
 void inParallelWithScratch(std::size_t tasks, unsigned threads, const MakeScratch& makeScratch,
                            const Task& task) {
@@ -40,6 +41,10 @@ void inParallelWithScratch(std::size_t tasks, unsigned threads, const MakeScratc
         try {
             pool.emplace_back(work);
         } catch (const std::system_error&) {
+            break;
+        } catch (...) {
+            // Out of memory: the started threads must still be joined.
+            if (!failed.exchange(true)) failure = std::current_exception();
             break;
         }
     }

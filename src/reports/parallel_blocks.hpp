@@ -82,9 +82,14 @@ void formatInOrder(std::size_t blocks, unsigned threads,
             pool.emplace_back(work);
         } catch (const std::system_error&) {
             break;  // The threads started so far share the work.
+        } catch (...) {
+            // Out of memory: the started threads must still be joined.
+            fail(std::current_exception());
+            break;
         }
     }
     if (pool.empty()) {
+        if (failure) std::rethrow_exception(failure);
         for (std::size_t b = 0; b < blocks; ++b) {
             format(*slots[0], b);
             write(*slots[0], b);
