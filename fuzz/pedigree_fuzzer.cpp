@@ -123,11 +123,13 @@ Decoded decode(const std::uint8_t* input, std::size_t size) {
         }
     }
     if ((extras & 1) != 0) {
-        // Typed at the first locus only, with sizes no other parent carries.
+        // Typed at the first locus only, two sizes each just above the close
+        // ones: 240 to 278 sizes and more, near enough to be tabled, so that
+        // the locus has its rows up to 256 sizes and none beyond.
         const std::size_t crowd = 120 + (extras >> 1) % 20;
         for (std::size_t k = 0; k < crowd; ++k) {
-            const auto size = static_cast<std::int32_t>(20000 + 6 * k);
-            parentAlleles.insert(parentAlleles.end(), {size, size + 3});
+            const auto size = static_cast<std::int32_t>(124 + 3 * k);
+            parentAlleles.insert(parentAlleles.end(), {size, size + 1});
             parentAlleles.insert(parentAlleles.end(), 2 * (loci - 1), missingAllele);
             sex.push_back(static_cast<Sex>(k % 3));
         }
