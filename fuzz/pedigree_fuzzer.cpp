@@ -13,9 +13,11 @@
 //   missing mark or two sizes;
 //   per offspring a dam and a sire, then per locus a missing mark, two
 //   fresh sizes, or an allele of each near the chosen parents' own.
-// The extras ask for a crowd of parents typed at the first locus only, with
-// more sizes there than a byte numbers, and now and then for the whole
-// assignment (it scores thousands of simulated offspring, so it is slow).
+// An extra asks for a crowd of parents typed at the first locus only, with
+// more sizes there than a byte numbers. The whole assignment scores
+// thousands of simulated offspring, which takes seconds here: it runs on one
+// input in 128, picked by a hash of all the bytes, so that no line of inputs
+// bred from one keeps paying for it.
 #include <algorithm>
 #include <array>
 #include <bit>
@@ -86,7 +88,6 @@ struct Decoded {
     Dataset data;
     std::int32_t tolerance = 0;
     SearchLimits limits;
-    bool assign = false;
 };
 
 Decoded decode(const std::uint8_t* input, std::size_t size) {
@@ -101,7 +102,6 @@ Decoded decode(const std::uint8_t* input, std::size_t size) {
     const std::size_t parents = 1 + bytes.next() % 24;
     const std::size_t offspring = 1 + bytes.next() % 4;
     const std::uint8_t extras = bytes.next();
-    decoded.assign = extras == 0xf8;
     std::vector<SizeRange> ranges;
     for (std::size_t l = 0; l < loci; ++l) {
         ranges.push_back(static_cast<SizeRange>(bytes.next() % sizeRanges));
@@ -222,6 +222,12 @@ void requireSame(const OffspringScores& fast, const OffspringScores& plain, std:
     std::abort();
 }
 
+bool assignThisInput(const std::uint8_t* input, std::size_t size) {
+    std::uint64_t hash = 0xcbf2'9ce4'8422'2325;  // FNV-1a
+    for (std::size_t i = 0; i < size; ++i) hash = (hash ^ input[i]) * 0x100'0000'01b3;
+    return hash % 128 == 0;
+}
+
 std::string assignmentText(const Dataset& data, const AssignmentParameters& parameters) {
     const Assignment assignment = assignParents(data, parameters);
     std::ostringstream out;
@@ -253,7 +259,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* input, std::size_t siz
                     scoreOffspringAllPairs(search, data.parents(), row), o);
     }
 
-    if (!decoded.assign) return 0;
+    if (!assignThisInput(input, size)) return 0;
     AssignmentParameters parameters;
     parameters.tolerance = decoded.tolerance;
     parameters.maxMismatches = decoded.limits.maxMismatches;
