@@ -776,7 +776,8 @@ RoughBest highestRough(const PairSearch& search, SearchWorkspace& w, std::uint8_
     top.assign(ratios.begin(), ratios.begin() + static_cast<std::ptrdiff_t>(n));
     const auto cut = top.begin() + static_cast<std::ptrdiff_t>(limit + 1);
     std::partial_sort(top.begin(), cut, top.end(), std::greater<>());
-    lowestChosen = top[limit - 1];
+    // With none to choose, none left out can come near one chosen.
+    lowestChosen = limit > 0 ? top[limit - 1] : std::numeric_limits<double>::infinity();
     firstLeftOut = top[limit];
     best.second = top[1];
     best.clear = firstLeftOut < lowestChosen * (1 - roughSlack);

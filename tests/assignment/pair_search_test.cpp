@@ -27,6 +27,13 @@ void PrintTo(const PairScore& p, std::ostream* out) {
 
 namespace {
 
+// "prefix1", "prefix2", ...
+std::vector<std::string> names(const std::string& prefix, std::size_t count) {
+    std::vector<std::string> result;
+    for (std::size_t i = 1; i <= count; ++i) result.push_back(prefix + std::to_string(i));
+    return result;
+}
+
 // A simulated hatchery with errors, missing loci and unsampled parents; every
 // fifth parent of unknown sex, so that both ways of a pair are tried.
 Dataset simulatedDataset(std::uint64_t seed) {
@@ -90,6 +97,24 @@ Dataset manySizesDataset() {
     return legacyDataset(bench::simulate(settings));
 }
 
+// Every offspring of `data` scored by the fast path and by trying every pair.
+void expectFastPathAsTryingEveryPair(const Dataset& data, std::int32_t tolerance,
+                                     SearchLimits limits) {
+    const PairSearch search =
+        makePairSearch(data, makeScoreModel(data.parents(), tolerance), limits);
+    SearchWorkspace workspace;
+    for (std::size_t i = 0; i < data.offspring().individualCount(); ++i) {
+        const auto row = data.offspring().row(i);
+        const OffspringScores fast = scoreOffspring(search, row, workspace);
+        const OffspringScores plain = scoreOffspringAllPairs(search, data.parents(), row);
+        ASSERT_EQ(plain.pairs, fast.pairs) << "offspring " << i << " at " << tolerance;
+        ASSERT_EQ(plain.dams, fast.dams) << "offspring " << i;
+        ASSERT_EQ(plain.sires, fast.sires) << "offspring " << i;
+        ASSERT_EQ(plain.pairAlone, fast.pairAlone) << "offspring " << i;
+        ASSERT_EQ(plain.lociTyped, fast.lociTyped) << "offspring " << i;
+    }
+}
+
 TEST(PairSearch, FastPathFindsWhatTryingEveryPairFinds) {
     const Dataset simulated = simulatedDataset(41);
     const std::pair<const char*, Dataset> cases[] = {
@@ -101,22 +126,31 @@ TEST(PairSearch, FastPathFindsWhatTryingEveryPairFinds) {
         SCOPED_TRACE(name);
         for (const std::int32_t tolerance : {0, 2, 6}) {
             for (const std::int32_t maxMismatches : {0, 3}) {
-                const PairSearch search = makePairSearch(
-                    data, makeScoreModel(data.parents(), tolerance), {maxMismatches, 6});
-                SearchWorkspace workspace;
-                for (std::size_t i = 0; i < data.offspring().individualCount(); ++i) {
-                    const auto row = data.offspring().row(i);
-                    const OffspringScores fast = scoreOffspring(search, row, workspace);
-                    const OffspringScores plain =
-                        scoreOffspringAllPairs(search, data.parents(), row);
-                    ASSERT_EQ(plain.pairs, fast.pairs) << "offspring " << i << " at " << tolerance;
-                    ASSERT_EQ(plain.dams, fast.dams) << "offspring " << i;
-                    ASSERT_EQ(plain.sires, fast.sires) << "offspring " << i;
-                    ASSERT_EQ(plain.pairAlone, fast.pairAlone) << "offspring " << i;
-                    ASSERT_EQ(plain.lociTyped, fast.lociTyped) << "offspring " << i;
-                }
+                expectFastPathAsTryingEveryPair(data, tolerance, {maxMismatches, 6});
             }
         }
+    }
+}
+
+// Small sets the fast path once scored apart from trying every pair.
+TEST(PairSearch, FastPathFindsWhatTryingEveryPairFindsOnItsEdges) {
+    // More dams than the rough ranking counts side by side, and no parent paired.
+    std::vector<std::int32_t> manyDams;
+    for (std::int32_t d = 0; d < 70; ++d) manyDams.insert(manyDams.end(), {100 + d % 9, 104});
+    const Dataset nonePaired =
+        makeDataset({"L1"}, makeGenotypeMatrix(1, manyDams), names("d", 70),
+                    std::vector<Sex>(70, Sex::Female), makeGenotypeMatrix(1, {104, 103}), {"o"});
+    const struct {
+        const char* name;
+        const Dataset& data;
+        std::int32_t tolerance;
+        SearchLimits limits;
+    } cases[] = {
+        {"none paired among many dams", nonePaired, 2, {1, 0}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        expectFastPathAsTryingEveryPair(c.data, c.tolerance, c.limits);
     }
 }
 
