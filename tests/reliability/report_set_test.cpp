@@ -75,6 +75,7 @@ enum class Run {
     Signal,                // the signal is sent once the first temporary exists
     WhileAnotherRunWaits,  // a first run holds the directory, waiting for its radius
     MemoryLimited,         // under a small address-space limit
+    FileSizeLimited,       // under a file-size limit smaller than each report
     EndlessRadius,         // digits without end on standard input
 };
 
@@ -178,6 +179,9 @@ const ReportSetCase cases[] = {
      Run::Signal, SIGHUP, 128 + SIGHUP, prompt, "", Reports::OldSet},
     {"OutOfMemory", Tables::Large, [](const fs::path& d, const fs::path&) { oldReports(d); },
      Run::MemoryLimited, 0, 1, prompt, "parentmatch: out of memory\n", Reports::OldSet},
+    // A limit the run exceeds is a failed write, not a signal that ends it.
+    {"FileSizeLimit", Tables::Large, [](const fs::path& d, const fs::path&) { oldReports(d); },
+     Run::FileSizeLimited, 0, 1, cannotWrite(reportNames), "File too large", Reports::OldSet},
 
     // The second of two runs at once reads and writes nothing; the first
     // leaves its whole set.
@@ -290,6 +294,12 @@ TEST_P(ReportSet, LeavesOneWholeSetAndNoTemporary) {
         case Run::Signal:
             result = startAndSignal(request, c.signal);
             break;
+        case Run::FileSizeLimited: {
+            request.fileSizeLimit = 64 << 10;
+            testing::StartedProgram program(testing::parentmatchProgram(), request);
+            result = program.wait();
+            break;
+        }
         case Run::MemoryLimited: {
             // Four threads whatever the cores: on one the run fits the limit.
             request.arguments = {"--threads", "4"};

@@ -98,6 +98,10 @@ ProgramResult runProgram(const fs::path& program, const ProgramRun& run) {
     const ScratchDirectory capture;
     writeBytes(capture.path() / "stdin", run.input);
     std::string command = "cd " + shellQuoted(run.workingDirectory.string()) + " && ";
+    if (run.fileSizeLimit != 0) {
+        // In blocks of 512 bytes, as the shell counts them.
+        command += "ulimit -f " + std::to_string((run.fileSizeLimit + 511) / 512) + " && ";
+    }
     fs::path runnable = program;
     if (run.unprivileged) {
         // The build tree may lie where the unprivileged user cannot go (a clone
@@ -170,6 +174,10 @@ StartedProgram::StartedProgram(const fs::path& program, const ProgramRun& run,
         if (addressSpaceLimit != 0) {
             const rlimit limit{addressSpaceLimit, addressSpaceLimit};
             if (::setrlimit(RLIMIT_AS, &limit) != 0) ::_exit(127);
+        }
+        if (run.fileSizeLimit != 0) {
+            const rlimit limit{run.fileSizeLimit, run.fileSizeLimit};
+            if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(127);
         }
         ::execv(argv[0], argv.data());
         ::_exit(127);

@@ -40,6 +40,8 @@ struct ProgramRun {
     std::string input;
     // Runs the program as an unprivileged user (needs root and setpriv).
     bool unprivileged = false;
+    // The largest file the program may write, in bytes (0: no limit of its own).
+    unsigned long long fileSizeLimit = 0;
 };
 
 // Runs the program with standard input from `run.input`, capturing its
