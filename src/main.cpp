@@ -1,3 +1,4 @@
+#include <csignal>
 #include <cstdlib>
 #include <exception>
 #include <iostream>
@@ -52,5 +53,10 @@ int main(int argc, char** argv) {
     // ends the process without the walk over them that freeing would be. The
     // run has flushed and checked its output and joined its threads by now.
     parentmatch::RunLeftovers leftovers;
+#ifdef SIGXFSZ
+    // Past the file-size limit a write then fails, and the run removes its
+    // temporaries and says so, instead of being ended with them in place.
+    std::signal(SIGXFSZ, SIG_IGN);
+#endif
     std::exit(run(argc, argv, leftovers));
 }
