@@ -5,7 +5,8 @@
 // and on three.
 //
 // The bytes, read in turn (0 once they run out):
-//   loci (1..12), tolerance (0..20), mismatch limit (0..3) and pairs limit,
+//   loci (1..40, past the 16 and 32 factors a score folds at), tolerance
+//   (0..20), mismatch limit (0..3) and pairs limit,
 //   parents (1..24), offspring (1..4), extras;
 //   per locus how its sizes are drawn: close together, from a few, over the
 //   whole 32-bit range, next to its ends, or some close and some far;
@@ -92,7 +93,7 @@ struct Decoded {
 
 Decoded decode(const std::uint8_t* input, std::size_t size) {
     Bytes bytes(input, size);
-    const std::size_t loci = 1 + bytes.next() % 12;
+    const std::size_t loci = 1 + bytes.next() % 40;
     Decoded decoded;
     decoded.tolerance = bytes.next() % 21;
     const std::uint8_t limits = bytes.next();
