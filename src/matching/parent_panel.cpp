@@ -328,6 +328,19 @@ std::size_t placeOf(const ParentPanel& panel, std::size_t parent, std::size_t po
     return ((parent / panelBlock) * panel.loci + position) * panelBlock + parent % panelBlock;
 }
 
+// Both alleles of every parent typed at panel locus j, sorted, into `alleles`.
+void sortedTypedAlleles(const ParentPanel& panel, std::size_t j,
+                        std::vector<std::int32_t>& alleles) {
+    alleles.clear();
+    for (std::size_t p = 0; p < panel.parents; ++p) {
+        const std::size_t at = placeOf(panel, p, j);
+        if (panel.counts[at] == 0) continue;
+        alleles.push_back(panel.first[at]);
+        alleles.push_back(panel.second[at]);
+    }
+    sortAlleles(alleles);
+}
+
 // Per locus (panel order), sorted: every value within `radius` of an allele
 // of a parent typed there, inside the 32-bit range.
 std::vector<std::vector<std::int32_t>> slicedValues(const ParentPanel& panel, std::int32_t radius) {
@@ -336,14 +349,7 @@ std::vector<std::vector<std::int32_t>> slicedValues(const ParentPanel& panel, st
     std::vector<std::vector<std::int32_t>> values(panel.loci);
     std::vector<std::int32_t> alleles;
     for (std::size_t j = 0; j < panel.loci; ++j) {
-        alleles.clear();
-        for (std::size_t p = 0; p < panel.parents; ++p) {
-            const std::size_t at = placeOf(panel, p, j);
-            if (panel.counts[at] == 0) continue;
-            alleles.push_back(panel.first[at]);
-            alleles.push_back(panel.second[at]);
-        }
-        sortAlleles(alleles);
+        sortedTypedAlleles(panel, j, alleles);
         alleles.erase(std::unique(alleles.begin(), alleles.end()), alleles.end());
         std::int64_t next = lowest;  // the lowest value not yet listed
         for (const std::int32_t allele : alleles) {
@@ -402,18 +408,11 @@ double meanCloseness(const ParentPanel& panel, std::int32_t radius) {
     double total = 0;
     std::vector<std::int32_t> alleles;
     for (std::size_t j = 0; j < panel.loci; ++j) {
-        alleles.clear();
-        for (std::size_t p = 0; p < panel.parents; ++p) {
-            const std::size_t at = placeOf(panel, p, j);
-            if (panel.counts[at] == 0) continue;
-            alleles.push_back(panel.first[at]);
-            alleles.push_back(panel.second[at]);
-        }
+        sortedTypedAlleles(panel, j, alleles);
         if (alleles.empty()) {
             total += 1.0;
             continue;
         }
-        sortAlleles(alleles);
         // For each allele, how many lie within the radius: a sliding window.
         std::size_t low = 0;
         std::size_t high = 0;
