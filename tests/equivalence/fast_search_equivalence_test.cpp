@@ -17,6 +17,7 @@
 #include "matching/parent_panel.hpp"
 #include "simulator.hpp"
 #include "support/program_run.hpp"
+#include "support/legacy_input.hpp"
 #include "support/reference_model.hpp"
 
 namespace parentmatch {
@@ -25,18 +26,10 @@ namespace {
 constexpr std::int32_t missingCode = -99;
 
 AnalysisInput inputOf(const std::string& parents, const std::string& sons) {
-    RunParameters parameters;
-    return legacyAnalysisInput(checkTables(parseGenotypeTable(parents, "parents.PAR", parameters),
-                                           parseGenotypeTable(sons, "sons.PRO", parameters)),
-                               parameters);
+    return testing::legacyInputOf(parents, sons);
 }
 
-RunParameters withRadius(std::int32_t radius, unsigned threads = 0) {
-    RunParameters parameters;
-    parameters.radius = radius;
-    parameters.threads = threads;
-    return parameters;
-}
+using testing::withRadius;
 
 struct Reports {
     std::string parents;

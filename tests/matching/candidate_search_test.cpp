@@ -12,6 +12,7 @@
 
 #include "base/fatal_error.hpp"
 #include "input/genotype_table.hpp"
+#include "support/legacy_input.hpp"
 #include "support/reference_model.hpp"
 
 namespace parentmatch {
@@ -21,18 +22,10 @@ constexpr std::int32_t int32Max = std::numeric_limits<std::int32_t>::max();
 constexpr std::int32_t int32Min = std::numeric_limits<std::int32_t>::min();
 
 AnalysisInput inputOf(const std::string& parents, const std::string& sons) {
-    const RunParameters parameters;
-    return legacyAnalysisInput(checkTables(parseGenotypeTable(parents, "parents.PAR", parameters),
-                                           parseGenotypeTable(sons, "sons.PRO", parameters)),
-                               parameters);
+    return testing::legacyInputOf(parents, sons);
 }
 
-RunParameters withRadius(std::int32_t radius, unsigned threads = 0) {
-    RunParameters parameters;
-    parameters.radius = radius;
-    parameters.threads = threads;
-    return parameters;
-}
+using testing::withRadius;
 
 std::vector<SonRecord> search(const std::string& parents, const std::string& sons,
                               std::int32_t radius) {
@@ -339,11 +332,8 @@ struct Outcome {
 };
 
 Outcome analyse(const std::string& parents, const std::string& sons, const RunParameters& p) {
-    RunParameters parameters = p;
-    const AnalysisInput input =
-        legacyAnalysisInput(checkTables(parseGenotypeTable(parents, "parents.PAR", parameters),
-                                        parseGenotypeTable(sons, "sons.PRO", parameters)),
-                            parameters);
+    const RunParameters parameters = p;
+    const AnalysisInput input = testing::legacyInputOf(parents, sons, parameters);
     Outcome outcome;
     outcome.sons = findCandidateParents(input, parameters);
     outcome.families = assembleFamilies(input, outcome.sons, parameters);

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "support/legacy_input.hpp"
+
 namespace parentmatch {
 namespace {
 
@@ -18,10 +20,7 @@ AnalysisInput inputWith(const std::vector<std::int32_t>& ids, std::size_t sons) 
     for (const std::int32_t id : ids) parents += "1 2 " + std::to_string(id) + "\n";
     std::string sonRows;
     for (std::size_t s = 0; s < sons; ++s) sonRows += "1 2\n";
-    const RunParameters parameters;
-    return legacyAnalysisInput(checkTables(parseGenotypeTable(parents, "parents.PAR", parameters),
-                                           parseGenotypeTable(sonRows, "sons.PRO", parameters)),
-                               parameters);
+    return testing::legacyInputOf(parents, sonRows);
 }
 
 Candidate included(std::uint32_t parent) { return {parent, MatchKind::Included}; }

@@ -15,6 +15,7 @@
 
 #include "assess/pedigree_assessment.hpp"
 #include "simulator.hpp"
+#include "support/legacy_input.hpp"
 #include "support/reference_model.hpp"
 
 namespace parentmatch {
@@ -38,10 +39,7 @@ struct ReplicateResult {
 ReplicateResult runReplicate(const bench::SimulatedData& data) {
     RunParameters parameters;
     parameters.threads = 1;
-    const AnalysisInput input =
-        legacyAnalysisInput(checkTables(parseGenotypeTable(data.parents, "parents.PAR", parameters),
-                                        parseGenotypeTable(data.sons, "sons.PRO", parameters)),
-                            parameters);
+    const AnalysisInput input = testing::legacyInputOf(data.parents, data.sons, parameters);
     const std::vector<SonRecord> records = findCandidateParents(input, parameters);
     const std::vector<Family> families = assembleFamilies(input, records, parameters);
     std::ostringstream familyTable;
