@@ -12,6 +12,7 @@
 #include <string_view>
 #include <system_error>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -139,8 +140,8 @@ void checkSizesForNamed(const GenotypeTable& table, std::size_t alleles) {
 // a number as identifier: then all get the prefix "S", so names stay unique.
 std::vector<std::string> offspringNames(const Dataset& legacy, bool& prefixed) {
     std::vector<std::string> names = legacy.offspringNames();
-    std::unordered_map<std::string_view, bool> parentNames;
-    for (const std::string& name : legacy.parentNames()) parentNames.emplace(name, true);
+    const std::unordered_set<std::string_view> parentNames(legacy.parentNames().begin(),
+                                                           legacy.parentNames().end());
     prefixed = false;
     for (const std::string& name : names) prefixed = prefixed || parentNames.count(name) != 0;
     if (prefixed) {
@@ -152,7 +153,7 @@ std::vector<std::string> offspringNames(const Dataset& legacy, bool& prefixed) {
 // Names that would not read back as the same loci, said as the option's
 // problem rather than as one of the files not yet written.
 void checkLocusNames(const std::vector<std::string>& names) {
-    std::unordered_map<std::string_view, bool> seen;
+    std::unordered_set<std::string_view> seen;
     for (std::size_t l = 0; l < names.size(); ++l) {
         const std::string& name = names[l];
         const std::string number = std::to_string(l + 1);
@@ -163,7 +164,7 @@ void checkLocusNames(const std::vector<std::string>& names) {
             throw Error("--locus-names: name " + number +
                         " holds a line break, tab or other control character; remove it");
         }
-        if (!seen.emplace(name, true).second) {
+        if (!seen.insert(name).second) {
             throw Error("--locus-names: \"" + name +
                         "\" is given twice; give every locus its own name");
         }
