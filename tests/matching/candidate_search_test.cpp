@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdint>
 #include <limits>
 #include <parentmatch/parentmatch.hpp>
@@ -180,6 +181,25 @@ TEST(CandidateSearchTest, NegativeRadiusFilesNobody) {
             EXPECT_TRUE(son.mothersIncluded.empty() && son.mothersSemiIncluded.empty() &&
                         son.fathersIncluded.empty() && son.fathersSemiIncluded.empty())
                 << radius;
+        }
+    }
+}
+
+TEST(CandidateSearchTest, ProgressCountsEverySonOnceWhateverTheBlocks) {
+    // The progress line adds up what the search reports block by block: a
+    // short last block or an empty one must not make it overshoot.
+    for (const std::size_t sonCount : {1, 63, 64, 65, 130}) {
+        std::string sons;
+        for (std::size_t s = 0; s < sonCount; ++s) sons += "5 6\n";
+        const AnalysisInput input = inputOf("5 6 1001\n5 6 2001\n", sons);
+        for (const unsigned threads : {1u, 3u}) {
+            std::atomic<std::size_t> searched{0};
+            const auto records =
+                findCandidateParents(input, withRadius(0, threads), [&](std::size_t count) {
+                    searched += count;
+                });
+            ASSERT_EQ(sonCount, records.size());
+            EXPECT_EQ(sonCount, searched.load()) << sonCount << " sons, " << threads << " threads";
         }
     }
 }
