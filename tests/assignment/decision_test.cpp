@@ -72,6 +72,64 @@ TEST(Decision, NeverAssignsBeyondTheHardLimits) {
     EXPECT_EQ(5u, a.best->sire);  // still shown
 }
 
+TEST(Decision, EveryThresholdIsMetAtItsOwnValue) {
+    // The run prints them as "score >= ...", "mismatches <= ...", "loci compared >= ...".
+    const struct {
+        const char* name;
+        PairScore best;
+        AssignmentStatus expected;
+    } cases[] = {
+        {"ScoreAtTheMinimum", pair(0, 5, 5), AssignmentStatus::Assigned},
+        {"ScoreBelow", pair(0, 5, 4.999), AssignmentStatus::Unassigned},
+        {"MismatchesAtTheLimit", pair(0, 5, 9, 2), AssignmentStatus::Assigned},
+        {"MismatchesBeyond", pair(0, 5, 9, 3), AssignmentStatus::Unassigned},
+        {"LociAtTheMinimum", pair(0, 5, 9, 0, 0, 6), AssignmentStatus::Assigned},
+        {"LociBelow", pair(0, 5, 9, 0, 0, 5), AssignmentStatus::Unassigned},
+    };
+    for (const auto& c : cases) {
+        OffspringScores scores;
+        scores.pairs = {c.best};
+        EXPECT_EQ(c.expected, decideOffspring(scores, thresholds()).status) << c.name;
+    }
+}
+
+TEST(Decision, DefaultLimitsFollowTheNumberOfLoci) {
+    // At most a sixth of the loci mismatching, at least 2; at least half of
+    // them compared, rounded up.
+    const struct {
+        std::size_t loci;
+        std::int32_t maxMismatches;
+        std::int32_t minLociCompared;
+    } cases[] = {
+        {0, 2, 1}, {1, 2, 1}, {2, 2, 1}, {7, 2, 4}, {12, 2, 6},
+        {17, 2, 9}, {18, 3, 9}, {30, 5, 15}, {35, 5, 18}, {36, 6, 18},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(c.maxMismatches, defaultMaxMismatches(c.loci)) << c.loci << " loci";
+        EXPECT_EQ(c.minLociCompared, defaultMinLociCompared(c.loci)) << c.loci << " loci";
+    }
+}
+
+TEST(Decision, OfADamAndASireThatBothStandAloneTheStrongerIsKept) {
+    const struct {
+        double dam;
+        double sire;
+        AssignmentStatus expected;
+    } cases[] = {
+        {4, 5, AssignmentStatus::SireOnly},
+        {5, 4, AssignmentStatus::DamOnly},
+        {4, 4, AssignmentStatus::DamOnly},  // a tie keeps the dam, run after run
+    };
+    for (const auto& c : cases) {
+        OffspringScores scores;
+        scores.dams = {pair(0, noParent, c.dam)};
+        scores.sires = {pair(noParent, 5, c.sire)};
+        const OffspringAssignment a = decideOffspring(scores, thresholds());
+        EXPECT_EQ(c.expected, a.status) << c.dam << " against " << c.sire;
+        EXPECT_DOUBLE_EQ(std::max(c.dam, c.sire), a.best->score);
+    }
+}
+
 TEST(Decision, NamesTheOnlyQualifyingDamOrSire) {
     OffspringScores damOnly;
     damOnly.pairs = {pair(0, 5, 4)};
