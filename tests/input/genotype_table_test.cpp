@@ -177,6 +177,9 @@ TEST(ReadingNotes, ShowAFewPerKindShortAndEscapedAndCountTheRest) {
     const GenotypeTable longValue = parse(std::string(100, '7') + "x\"\x01\n");
     ASSERT_EQ(1u, longValue.notes().shown.size());
     EXPECT_EQ(std::string(40, '7') + "...", longValue.notes().shown[0].text);
+    // Forty characters are still shown whole.
+    const std::string forty = std::string(39, '7') + "x";
+    EXPECT_EQ(forty, parse(forty + "\n").notes().shown[0].text);
     EXPECT_EQ("7x\\x22\\x01", parse("7x\"\x01\n").notes().shown[0].text);
 }
 
