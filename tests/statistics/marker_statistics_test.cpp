@@ -238,6 +238,8 @@ TEST(SuspiciousLocusTest, FlagsRatesFarAboveTheMedianAndAboveTheFloor) {
          {0.0, 0.0, 0.04, 0.0},
          {false, false, false, false}},
         {"high everywhere, none stands out", {0.2, 0.25, 0.3}, {false, false, false}},
+        {"exactly twice the median is not above it", {0.25, 0.5, 0.25}, {false, false, false}},
+        {"exactly at the floor is not above it", {0.05, 0.0, 0.0}, {false, false, false}},
         {"loci without a rate are left out",
          {std::nullopt, 0.01, 0.2, 0.01},
          {false, false, true, false}},
