@@ -238,6 +238,34 @@ TEST(OutputSet, TargetsWithTheLongestNamesAllowedAreWritten) {
     }
 }
 
+// Cut short for the file system, the temporary still names its report by as
+// much of the name as fits, cut between characters, not within one.
+TEST(OutputSet, ATemporaryKeepsTheStartOfALongNameUpToAWholeCharacter) {
+    const ScratchDirectory dir;
+    const auto longest = static_cast<std::size_t>(::pathconf(dir.path().c_str(), _PC_NAME_MAX));
+    const std::string stem = std::string(temporaryPrefix) + std::to_string(::getpid()) + "-";
+    const std::size_t room = longest - stem.size() - std::string(".tmp").size();
+    // Two-byte characters after none or one ASCII byte: one of the two is cut within one.
+    for (const std::string lead : {"", "a"}) {
+        std::string name = lead;
+        while (name.size() + 2 <= longest) name += "\xc3\xa9";
+        PendingFiles pending;
+        OutputSet set(pending);
+        set.open(dir.path() / name) << "new\n";
+        const std::vector<std::string> temporaries = temporariesIn(dir.path());
+        ASSERT_EQ(1u, temporaries.size());
+        const std::string& temporary = temporaries[0];
+        ASSERT_TRUE(temporary.starts_with(stem) && temporary.ends_with(".tmp")) << temporary;
+        const std::string kept = temporary.substr(stem.size(), temporary.size() - stem.size() - 4);
+        EXPECT_TRUE(name.starts_with(kept)) << lead;
+        EXPECT_GE(kept.size() + 1, room) << lead;
+        EXPECT_NE(0x80, static_cast<unsigned char>(name[kept.size()]) & 0xC0) << lead;
+        EXPECT_TRUE(set.commit().empty());
+        EXPECT_EQ("new\n", dir.read(name));
+        fs::remove(dir.path() / name);
+    }
+}
+
 // The temporary's path is longer than the target's: a target whose path is
 // as long as the system takes must still be written, and its temporary still
 // removed by the watcher.
