@@ -70,6 +70,24 @@ TEST(Decision, NeverAssignsBeyondTheHardLimits) {
     const OffspringAssignment a = decideOffspring(weak, thresholds());
     EXPECT_EQ(AssignmentStatus::Unassigned, a.status);
     EXPECT_EQ(5u, a.best->sire);  // still shown
+
+    // A lone parent is held to the same limits.
+    const struct {
+        PairScore dam;
+        AssignmentStatus expected;
+    } lone[] = {
+        {pair(0, noParent, 9, 2), AssignmentStatus::DamOnly},
+        {pair(0, noParent, 9, 3), AssignmentStatus::Unassigned},
+        {pair(0, noParent, 9, 0, 0, 6), AssignmentStatus::DamOnly},
+        {pair(0, noParent, 9, 0, 0, 5), AssignmentStatus::Unassigned},
+    };
+    for (const auto& c : lone) {
+        OffspringScores scores;
+        scores.dams = {c.dam};
+        scores.sires = {pair(noParent, 5, 1)};
+        EXPECT_EQ(c.expected, decideOffspring(scores, thresholds()).status)
+            << c.dam.mismatches << " mismatches, " << c.dam.lociCompared << " loci";
+    }
 }
 
 TEST(Decision, EveryThresholdIsMetAtItsOwnValue) {
