@@ -91,22 +91,25 @@ TEST(Decision, NeverAssignsBeyondTheHardLimits) {
 }
 
 TEST(Decision, EveryThresholdIsMetAtItsOwnValue) {
-    // The run prints them as "score >= ...", "mismatches <= ...", "loci compared >= ...".
+    // The run prints them as "score >= ...", "delta >= ...", "mismatches <= ...",
+    // "loci compared >= ...".
     const struct {
         const char* name;
-        PairScore best;
+        std::vector<PairScore> pairs;
         AssignmentStatus expected;
     } cases[] = {
-        {"ScoreAtTheMinimum", pair(0, 5, 5), AssignmentStatus::Assigned},
-        {"ScoreBelow", pair(0, 5, 4.999), AssignmentStatus::Unassigned},
-        {"MismatchesAtTheLimit", pair(0, 5, 9, 2), AssignmentStatus::Assigned},
-        {"MismatchesBeyond", pair(0, 5, 9, 3), AssignmentStatus::Unassigned},
-        {"LociAtTheMinimum", pair(0, 5, 9, 0, 0, 6), AssignmentStatus::Assigned},
-        {"LociBelow", pair(0, 5, 9, 0, 0, 5), AssignmentStatus::Unassigned},
+        {"ScoreAtTheMinimum", {pair(0, 5, 5)}, AssignmentStatus::Assigned},
+        {"ScoreBelow", {pair(0, 5, 4.999)}, AssignmentStatus::Unassigned},
+        {"DeltaAtTheMinimum", {pair(0, 5, 9), pair(1, 5, 8)}, AssignmentStatus::Assigned},
+        {"DeltaBelow", {pair(0, 5, 9), pair(1, 5, 8.001)}, AssignmentStatus::Ambiguous},
+        {"MismatchesAtTheLimit", {pair(0, 5, 9, 2)}, AssignmentStatus::Assigned},
+        {"MismatchesBeyond", {pair(0, 5, 9, 3)}, AssignmentStatus::Unassigned},
+        {"LociAtTheMinimum", {pair(0, 5, 9, 0, 0, 6)}, AssignmentStatus::Assigned},
+        {"LociBelow", {pair(0, 5, 9, 0, 0, 5)}, AssignmentStatus::Unassigned},
     };
     for (const auto& c : cases) {
         OffspringScores scores;
-        scores.pairs = {c.best};
+        for (const PairScore& p : c.pairs) scores.pairs.push_back(p);
         EXPECT_EQ(c.expected, decideOffspring(scores, thresholds()).status) << c.name;
     }
 }
@@ -130,21 +133,28 @@ TEST(Decision, DefaultLimitsFollowTheNumberOfLoci) {
 
 TEST(Decision, OfADamAndASireThatBothStandAloneTheStrongerIsKept) {
     const struct {
-        double dam;
-        double sire;
+        std::vector<PairScore> dams;
+        std::vector<PairScore> sires;
         AssignmentStatus expected;
+        double score;
     } cases[] = {
-        {4, 5, AssignmentStatus::SireOnly},
-        {5, 4, AssignmentStatus::DamOnly},
-        {4, 4, AssignmentStatus::DamOnly},  // a tie keeps the dam, run after run
+        {{pair(0, noParent, 4)}, {pair(noParent, 5, 5)}, AssignmentStatus::SireOnly, 5},
+        {{pair(0, noParent, 5)}, {pair(noParent, 5, 4)}, AssignmentStatus::DamOnly, 5},
+        // A tie keeps the dam, run after run.
+        {{pair(0, noParent, 4)}, {pair(noParent, 5, 4)}, AssignmentStatus::DamOnly, 4},
+        // A stronger sire with a rival that qualifies too does not stand: the dam does.
+        {{pair(0, noParent, 4)},
+         {pair(noParent, 5, 6), pair(noParent, 6, 5)},
+         AssignmentStatus::DamOnly,
+         4},
     };
     for (const auto& c : cases) {
         OffspringScores scores;
-        scores.dams = {pair(0, noParent, c.dam)};
-        scores.sires = {pair(noParent, 5, c.sire)};
+        for (const PairScore& p : c.dams) scores.dams.push_back(p);
+        for (const PairScore& p : c.sires) scores.sires.push_back(p);
         const OffspringAssignment a = decideOffspring(scores, thresholds());
-        EXPECT_EQ(c.expected, a.status) << c.dam << " against " << c.sire;
-        EXPECT_DOUBLE_EQ(std::max(c.dam, c.sire), a.best->score);
+        EXPECT_EQ(c.expected, a.status) << c.dams[0].score << " against " << c.sires[0].score;
+        EXPECT_DOUBLE_EQ(c.score, a.best->score);
     }
 }
 
