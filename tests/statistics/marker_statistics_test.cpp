@@ -224,6 +224,10 @@ TEST(LocusMismatchRateTest, OnlyAssignedTriosComparedAtTheLocusCount) {
 
     const std::vector<OffspringAssignment> none = {OffspringAssignment{}};
     EXPECT_FALSE(locusMismatchRates(dataset, none, 0)[0].has_value());
+    // Decisions made for another data set, naming a parent this one lacks.
+    const std::vector<OffspringAssignment> foreign = {assignedTo(0, 1'000'000),
+                                                      assignedTo(1'000'000, 1)};
+    EXPECT_FALSE(locusMismatchRates(dataset, foreign, 0)[0].has_value());
 }
 
 TEST(SuspiciousLocusTest, FlagsRatesFarAboveTheMedianAndAboveTheFloor) {
