@@ -139,6 +139,8 @@ TEST(ConvertValueText, FollowsTheCLibraryRule) {
     EXPECT_EQ(int32Max, convertValueText("99999999999999999999999999"));
     EXPECT_EQ(0, convertValueText("- 5"));
     EXPECT_EQ(12, convertValueText(std::string("12") + nul + "9"));
+    // Only the text viewed counts, not what follows it in memory.
+    EXPECT_EQ(12, convertValueText(std::string_view("1234").substr(0, 2)));
 }
 
 // What a note says, as one comparable text.
