@@ -173,6 +173,20 @@ TEST(CandidateSearchTest, RecordsAndFamiliesOfAnotherInputAreRefused) {
     }
 }
 
+TEST(CandidateSearchTest, ARecordNamingAParentBeyondTheTableInAnyListIsRefused) {
+    const AnalysisInput input = inputOf("5 6 1\n5 6 2001\n", "5 6\n");
+    const RunParameters parameters = withRadius(0, 1);
+    using List = std::vector<Candidate> SonRecord::*;
+    for (const List list : {&SonRecord::mothersIncluded, &SonRecord::mothersSemiIncluded,
+                            &SonRecord::fathersIncluded, &SonRecord::fathersSemiIncluded}) {
+        std::vector<SonRecord> records = findCandidateParents(input, parameters);
+        (records[0].*list).push_back({2, MatchKind::TotalMatch, 0, 1});
+        std::ostringstream out;
+        EXPECT_THROW(writeParentReport(out, input, records, parameters), Error);
+        EXPECT_THROW(assembleFamilies(input, records, parameters), Error);
+    }
+}
+
 TEST(CandidateSearchTest, NegativeRadiusFilesNobody) {
     for (const std::int32_t radius : {-1, -2, int32Min}) {
         const auto records = search("5 6 1001\n-99 -99 2001\n", "5 6\n5 6\n", radius);
