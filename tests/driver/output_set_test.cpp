@@ -66,6 +66,16 @@ TEST(SameFile, SeesTheSameEntryThroughAnotherPathToItsDirectory) {
     EXPECT_TRUE(replacesFile((dir.path() / "Fam.out").string(), (view / "Fam.out").string()));
 }
 
+TEST(SameFile, TellsApartTheSameNameInTwoDirectories) {
+    const ScratchDirectory dir;
+    const ScratchDirectory other;
+    dir.write("m.tsv", "1\n");
+    other.write("m.tsv", "1\n");
+    EXPECT_FALSE(sameFile((dir.path() / "m.tsv").string(), (other.path() / "m.tsv").string()));
+    EXPECT_FALSE(sameFile((dir.path() / "new.tsv").string(), (other.path() / "new.tsv").string()));
+    EXPECT_TRUE(sameFile((dir.path() / "m.tsv").string(), (dir.path() / "." / "m.tsv").string()));
+}
+
 TEST(OutputSet, PutsEveryOutputInPlaceFromATemporaryBesideIt) {
     const ScratchDirectory one;
     const ScratchDirectory other;
@@ -151,7 +161,10 @@ TEST(OutputSet, PiecesOfAnyLengthArriveWholeAcrossFlushes) {
     constexpr std::size_t buffer = std::size_t{1} << 16;
     const std::vector<std::size_t> lengths = {1,          buffer - 1, buffer,         buffer + 1,
                                               26'000,     7,          3 * buffer + 5, 0,
-                                              buffer - 7, 2 * buffer, 100'003,        1};
+                                              buffer - 7, 2 * buffer, 100'003,        1,
+                                              // after a flush off a boundary: a little, then more
+                                              // than the buffer's room
+                                              5,          buffer};
     const ScratchDirectory dir;
     PendingFiles pending;
     std::string expected;
