@@ -70,6 +70,92 @@ TEST(Decision, NeverAssignsBeyondTheHardLimits) {
     const OffspringAssignment a = decideOffspring(weak, thresholds());
     EXPECT_EQ(AssignmentStatus::Unassigned, a.status);
     EXPECT_EQ(5u, a.best->sire);  // still shown
+
+    // A lone parent is held to the same limits.
+    const struct {
+        PairScore dam;
+        AssignmentStatus expected;
+    } lone[] = {
+        {pair(0, noParent, 9, 2), AssignmentStatus::DamOnly},
+        {pair(0, noParent, 9, 3), AssignmentStatus::Unassigned},
+        {pair(0, noParent, 9, 0, 0, 6), AssignmentStatus::DamOnly},
+        {pair(0, noParent, 9, 0, 0, 5), AssignmentStatus::Unassigned},
+    };
+    for (const auto& c : lone) {
+        OffspringScores scores;
+        scores.dams = {c.dam};
+        scores.sires = {pair(noParent, 5, 1)};
+        EXPECT_EQ(c.expected, decideOffspring(scores, thresholds()).status)
+            << c.dam.mismatches << " mismatches, " << c.dam.lociCompared << " loci";
+    }
+}
+
+TEST(Decision, EveryThresholdIsMetAtItsOwnValue) {
+    // The run prints them as "score >= ...", "delta >= ...", "mismatches <= ...",
+    // "loci compared >= ...".
+    const struct {
+        const char* name;
+        std::vector<PairScore> pairs;
+        AssignmentStatus expected;
+    } cases[] = {
+        {"ScoreAtTheMinimum", {pair(0, 5, 5)}, AssignmentStatus::Assigned},
+        {"ScoreBelow", {pair(0, 5, 4.999)}, AssignmentStatus::Unassigned},
+        {"DeltaAtTheMinimum", {pair(0, 5, 9), pair(1, 5, 8)}, AssignmentStatus::Assigned},
+        {"DeltaBelow", {pair(0, 5, 9), pair(1, 5, 8.001)}, AssignmentStatus::Ambiguous},
+        {"MismatchesAtTheLimit", {pair(0, 5, 9, 2)}, AssignmentStatus::Assigned},
+        {"MismatchesBeyond", {pair(0, 5, 9, 3)}, AssignmentStatus::Unassigned},
+        {"LociAtTheMinimum", {pair(0, 5, 9, 0, 0, 6)}, AssignmentStatus::Assigned},
+        {"LociBelow", {pair(0, 5, 9, 0, 0, 5)}, AssignmentStatus::Unassigned},
+    };
+    for (const auto& c : cases) {
+        OffspringScores scores;
+        for (const PairScore& p : c.pairs) scores.pairs.push_back(p);
+        EXPECT_EQ(c.expected, decideOffspring(scores, thresholds()).status) << c.name;
+    }
+}
+
+TEST(Decision, DefaultLimitsFollowTheNumberOfLoci) {
+    // At most a sixth of the loci mismatching, at least 2; at least half of
+    // them compared, rounded up.
+    const struct {
+        std::size_t loci;
+        std::int32_t maxMismatches;
+        std::int32_t minLociCompared;
+    } cases[] = {
+        {0, 2, 1}, {1, 2, 1}, {2, 2, 1}, {7, 2, 4}, {12, 2, 6},
+        {17, 2, 9}, {18, 3, 9}, {30, 5, 15}, {35, 5, 18}, {36, 6, 18},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(c.maxMismatches, defaultMaxMismatches(c.loci)) << c.loci << " loci";
+        EXPECT_EQ(c.minLociCompared, defaultMinLociCompared(c.loci)) << c.loci << " loci";
+    }
+}
+
+TEST(Decision, OfADamAndASireThatBothStandAloneTheStrongerIsKept) {
+    const struct {
+        std::vector<PairScore> dams;
+        std::vector<PairScore> sires;
+        AssignmentStatus expected;
+        double score;
+    } cases[] = {
+        {{pair(0, noParent, 4)}, {pair(noParent, 5, 5)}, AssignmentStatus::SireOnly, 5},
+        {{pair(0, noParent, 5)}, {pair(noParent, 5, 4)}, AssignmentStatus::DamOnly, 5},
+        // A tie keeps the dam, run after run.
+        {{pair(0, noParent, 4)}, {pair(noParent, 5, 4)}, AssignmentStatus::DamOnly, 4},
+        // A stronger sire with a rival that qualifies too does not stand: the dam does.
+        {{pair(0, noParent, 4)},
+         {pair(noParent, 5, 6), pair(noParent, 6, 5)},
+         AssignmentStatus::DamOnly,
+         4},
+    };
+    for (const auto& c : cases) {
+        OffspringScores scores;
+        for (const PairScore& p : c.dams) scores.dams.push_back(p);
+        for (const PairScore& p : c.sires) scores.sires.push_back(p);
+        const OffspringAssignment a = decideOffspring(scores, thresholds());
+        EXPECT_EQ(c.expected, a.status) << c.dams[0].score << " against " << c.sires[0].score;
+        EXPECT_DOUBLE_EQ(c.score, a.best->score);
+    }
 }
 
 TEST(Decision, NamesTheOnlyQualifyingDamOrSire) {

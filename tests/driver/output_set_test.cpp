@@ -66,6 +66,16 @@ TEST(SameFile, SeesTheSameEntryThroughAnotherPathToItsDirectory) {
     EXPECT_TRUE(replacesFile((dir.path() / "Fam.out").string(), (view / "Fam.out").string()));
 }
 
+TEST(SameFile, TellsApartTheSameNameInTwoDirectories) {
+    const ScratchDirectory dir;
+    const ScratchDirectory other;
+    dir.write("m.tsv", "1\n");
+    other.write("m.tsv", "1\n");
+    EXPECT_FALSE(sameFile((dir.path() / "m.tsv").string(), (other.path() / "m.tsv").string()));
+    EXPECT_FALSE(sameFile((dir.path() / "new.tsv").string(), (other.path() / "new.tsv").string()));
+    EXPECT_TRUE(sameFile((dir.path() / "m.tsv").string(), (dir.path() / "." / "m.tsv").string()));
+}
+
 TEST(OutputSet, PutsEveryOutputInPlaceFromATemporaryBesideIt) {
     const ScratchDirectory one;
     const ScratchDirectory other;
@@ -151,7 +161,10 @@ TEST(OutputSet, PiecesOfAnyLengthArriveWholeAcrossFlushes) {
     constexpr std::size_t buffer = std::size_t{1} << 16;
     const std::vector<std::size_t> lengths = {1,          buffer - 1, buffer,         buffer + 1,
                                               26'000,     7,          3 * buffer + 5, 0,
-                                              buffer - 7, 2 * buffer, 100'003,        1};
+                                              buffer - 7, 2 * buffer, 100'003,        1,
+                                              // after a flush off a boundary: a little, then more
+                                              // than the buffer's room
+                                              5,          buffer};
     const ScratchDirectory dir;
     PendingFiles pending;
     std::string expected;
@@ -235,6 +248,34 @@ TEST(OutputSet, TargetsWithTheLongestNamesAllowedAreWritten) {
         for (const std::string& name : names) EXPECT_EQ(name + '\n', dir.read(name)) << length;
         EXPECT_EQ(names, dir.entries()) << length;
         for (const std::string& name : names) fs::remove(dir.path() / name);
+    }
+}
+
+// Cut short for the file system, the temporary still names its report by as
+// much of the name as fits, cut between characters, not within one.
+TEST(OutputSet, ATemporaryKeepsTheStartOfALongNameUpToAWholeCharacter) {
+    const ScratchDirectory dir;
+    const auto longest = static_cast<std::size_t>(::pathconf(dir.path().c_str(), _PC_NAME_MAX));
+    const std::string stem = std::string(temporaryPrefix) + std::to_string(::getpid()) + "-";
+    const std::size_t room = longest - stem.size() - std::string(".tmp").size();
+    // Two-byte characters after none or one ASCII byte: one of the two is cut within one.
+    for (const std::string lead : {"", "a"}) {
+        std::string name = lead;
+        while (name.size() + 2 <= longest) name += "\xc3\xa9";
+        PendingFiles pending;
+        OutputSet set(pending);
+        set.open(dir.path() / name) << "new\n";
+        const std::vector<std::string> temporaries = temporariesIn(dir.path());
+        ASSERT_EQ(1u, temporaries.size());
+        const std::string& temporary = temporaries[0];
+        ASSERT_TRUE(temporary.starts_with(stem) && temporary.ends_with(".tmp")) << temporary;
+        const std::string kept = temporary.substr(stem.size(), temporary.size() - stem.size() - 4);
+        EXPECT_TRUE(name.starts_with(kept)) << lead;
+        EXPECT_GE(kept.size() + 1, room) << lead;
+        EXPECT_NE(0x80, static_cast<unsigned char>(name[kept.size()]) & 0xC0) << lead;
+        EXPECT_TRUE(set.commit().empty());
+        EXPECT_EQ("new\n", dir.read(name));
+        fs::remove(dir.path() / name);
     }
 }
 

@@ -139,6 +139,8 @@ TEST(ConvertValueText, FollowsTheCLibraryRule) {
     EXPECT_EQ(int32Max, convertValueText("99999999999999999999999999"));
     EXPECT_EQ(0, convertValueText("- 5"));
     EXPECT_EQ(12, convertValueText(std::string("12") + nul + "9"));
+    // Only the text viewed counts, not what follows it in memory.
+    EXPECT_EQ(12, convertValueText(std::string_view("1234").substr(0, 2)));
 }
 
 // What a note says, as one comparable text.
@@ -177,6 +179,9 @@ TEST(ReadingNotes, ShowAFewPerKindShortAndEscapedAndCountTheRest) {
     const GenotypeTable longValue = parse(std::string(100, '7') + "x\"\x01\n");
     ASSERT_EQ(1u, longValue.notes().shown.size());
     EXPECT_EQ(std::string(40, '7') + "...", longValue.notes().shown[0].text);
+    // Forty characters are still shown whole.
+    const std::string forty = std::string(39, '7') + "x";
+    EXPECT_EQ(forty, parse(forty + "\n").notes().shown[0].text);
     EXPECT_EQ("7x\\x22\\x01", parse("7x\"\x01\n").notes().shown[0].text);
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdint>
 #include <limits>
 #include <parentmatch/parentmatch.hpp>
@@ -165,6 +166,20 @@ TEST(CandidateSearchTest, RecordsAndFamiliesOfAnotherInputAreRefused) {
     }
 }
 
+TEST(CandidateSearchTest, ARecordNamingAParentBeyondTheTableInAnyListIsRefused) {
+    const AnalysisInput input = inputOf("5 6 1\n5 6 2001\n", "5 6\n");
+    const RunParameters parameters = withRadius(0, 1);
+    using List = std::vector<Candidate> SonRecord::*;
+    for (const List list : {&SonRecord::mothersIncluded, &SonRecord::mothersSemiIncluded,
+                            &SonRecord::fathersIncluded, &SonRecord::fathersSemiIncluded}) {
+        std::vector<SonRecord> records = findCandidateParents(input, parameters);
+        (records[0].*list).push_back({2, MatchKind::TotalMatch, 0, 1});
+        std::ostringstream out;
+        EXPECT_THROW(writeParentReport(out, input, records, parameters), Error);
+        EXPECT_THROW(assembleFamilies(input, records, parameters), Error);
+    }
+}
+
 TEST(CandidateSearchTest, NegativeRadiusFilesNobody) {
     for (const std::int32_t radius : {-1, -2, int32Min}) {
         const auto records = search("5 6 1001\n-99 -99 2001\n", "5 6\n5 6\n", radius);
@@ -173,6 +188,25 @@ TEST(CandidateSearchTest, NegativeRadiusFilesNobody) {
             EXPECT_TRUE(son.mothersIncluded.empty() && son.mothersSemiIncluded.empty() &&
                         son.fathersIncluded.empty() && son.fathersSemiIncluded.empty())
                 << radius;
+        }
+    }
+}
+
+TEST(CandidateSearchTest, ProgressCountsEverySonOnceWhateverTheBlocks) {
+    // The progress line adds up what the search reports block by block: a
+    // short last block or an empty one must not make it overshoot.
+    for (const std::size_t sonCount : {1, 63, 64, 65, 130}) {
+        std::string sons;
+        for (std::size_t s = 0; s < sonCount; ++s) sons += "5 6\n";
+        const AnalysisInput input = inputOf("5 6 1001\n5 6 2001\n", sons);
+        for (const unsigned threads : {1u, 3u}) {
+            std::atomic<std::size_t> searched{0};
+            const auto records =
+                findCandidateParents(input, withRadius(0, threads), [&](std::size_t count) {
+                    searched += count;
+                });
+            ASSERT_EQ(sonCount, records.size());
+            EXPECT_EQ(sonCount, searched.load()) << sonCount << " sons, " << threads << " threads";
         }
     }
 }

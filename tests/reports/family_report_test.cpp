@@ -189,5 +189,31 @@ TEST(FamilyReportTest, SonsWithMoreFamiliesThanABlockHoldAreWrittenAsWholeSons) 
     }
 }
 
+// A parent of unknown sex is tried as mother and as father, but never paired
+// with himself: the last son, whom only he fits, has no family, also when the
+// sons of the later blocks are counted ahead for the header.
+TEST(FamilyReportTest, AParentOfUnknownSexWhoAloneFitsASonMakesNoFamily) {
+    std::string sons;
+    for (int s = 0; s < 64; ++s) sons += "7 9\n";
+    sons += "1 3\n";
+    AnalysisInput input = inputOf("1 3 1001\n7 8 1002\n9 10 2001\n", sons);
+    input.parentRoles[0] = Sex::Unknown;
+    RunParameters parameters;
+    parameters.radius = 0;
+    const std::vector<SonRecord> records = findCandidateParents(input, parameters);
+    ASSERT_EQ(1u, records[64].mothersIncluded.size() + records[64].mothersSemiIncluded.size());
+    const std::vector<Family> families = assembleFamilies(input, records, parameters);
+    ASSERT_EQ(64u, families.size());
+    const Written listed = report(input, families, 0);
+    ASSERT_EQ(0u, listed.table.find("64 sons with assigned family (R =0):\n"));
+    for (const std::size_t held : {std::size_t{0}, heldFamilyTableBytes}) {
+        std::ostringstream table;
+        std::ostringstream genotypes;
+        writeFamilyReportFromSearch(table, genotypes, input, records, parameters, held);
+        EXPECT_EQ(listed.table, table.str()) << held << " held";
+        EXPECT_EQ(listed.genotypes, genotypes.str()) << held << " held";
+    }
+}
+
 }  // namespace
 }  // namespace parentmatch

@@ -224,6 +224,10 @@ TEST(LocusMismatchRateTest, OnlyAssignedTriosComparedAtTheLocusCount) {
 
     const std::vector<OffspringAssignment> none = {OffspringAssignment{}};
     EXPECT_FALSE(locusMismatchRates(dataset, none, 0)[0].has_value());
+    // Decisions made for another data set, naming a parent this one lacks.
+    const std::vector<OffspringAssignment> foreign = {assignedTo(0, 1'000'000),
+                                                      assignedTo(1'000'000, 1)};
+    EXPECT_FALSE(locusMismatchRates(dataset, foreign, 0)[0].has_value());
 }
 
 TEST(SuspiciousLocusTest, FlagsRatesFarAboveTheMedianAndAboveTheFloor) {
@@ -238,6 +242,8 @@ TEST(SuspiciousLocusTest, FlagsRatesFarAboveTheMedianAndAboveTheFloor) {
          {0.0, 0.0, 0.04, 0.0},
          {false, false, false, false}},
         {"high everywhere, none stands out", {0.2, 0.25, 0.3}, {false, false, false}},
+        {"exactly twice the median is not above it", {0.25, 0.5, 0.25}, {false, false, false}},
+        {"exactly at the floor is not above it", {0.05, 0.0, 0.0}, {false, false, false}},
         {"loci without a rate are left out",
          {std::nullopt, 0.01, 0.2, 0.01},
          {false, false, true, false}},
