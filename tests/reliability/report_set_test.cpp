@@ -384,8 +384,6 @@ TEST_P(ReportSet, LeavesOneWholeSetAndNoTemporary) {
 INSTANTIATE_TEST_SUITE_P(Situations, ReportSet, ::testing::ValuesIn(cases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// The lock leaves nothing behind and is the directory's own: a run that
-// finds it held by anyone ends at once without reading.
 // Under nohup (the hang-up ignored from the start) a hang-up changes nothing:
 // the run ends as one that got none.
 TEST(IgnoredSignal, LeavesTheRunToFinish) {
@@ -410,6 +408,8 @@ TEST(IgnoredSignal, LeavesTheRunToFinish) {
     }
 }
 
+// The lock leaves nothing behind and is the directory's own: a run that
+// finds it held by anyone ends at once without reading.
 TEST(DirectoryLock, HeldByAnotherProcessStopsTheRunBeforeItReads) {
     const ScratchDirectory scratch;
     writeFile(scratch.path() / "parents.PAR", smallParents);
@@ -428,6 +428,66 @@ TEST(DirectoryLock, HeldByAnotherProcessStopsTheRunBeforeItReads) {
               result.err);
     EXPECT_EQ((std::vector<std::string>{"parents.PAR", "sons.PRO"}), scratch.entries());
     ::close(fd);
+}
+
+// A report that cannot be put in place once others are: those are taken back,
+// so the old set stands whole (or, where there was none, nothing new does).
+TEST(FailedRename, TakesBackTheReportsAlreadyInPlace) {
+#ifdef PARENTMATCH_SANITIZED
+    GTEST_SKIP() << "the sanitizers' runtime must come first, before a preloaded library";
+#endif
+    struct Case {
+        const char* name;
+        const char* variable;
+        const char* value;
+        bool oldSet;
+        std::vector<std::string> failed;  // the outputs said to have failed
+    };
+    const Case cases[] = {
+        {"FamilyTable", "PARENTMATCH_FAIL_RENAME", "Fam.out", true, {"Fam.out"}},
+        {"Pedigree", "PARENTMATCH_FAIL_RENAME", "ped.tsv", true, {"ped.tsv"}},
+        {"FamilyTableWithoutOldSet", "PARENTMATCH_FAIL_RENAME", "Fam.out", false, {"Fam.out"}},
+        {"DirectorySync",
+         "PARENTMATCH_FAIL_DIRECTORY_SYNC",
+         "1",
+         true,
+         {"Parent.out", "Fam.out", "Famgenotypes.out", "ped.tsv"}},
+    };
+    const std::vector<std::string> outputs = {"Parent.out", "Fam.out", "Famgenotypes.out",
+                                              "ped.tsv"};
+    for (const Case& c : cases) {
+        const ScratchDirectory scratch;
+        writeFile(scratch.path() / "parents.PAR", smallParents);
+        writeFile(scratch.path() / "sons.PRO", smallSons);
+        if (c.oldSet) {
+            for (const std::string& name : outputs) writeFile(scratch.path() / name, "old " + name);
+        }
+        const std::vector<std::string> before = scratch.entries();
+        testing::ProgramRun request;
+        request.input = "0\n";
+        request.workingDirectory = scratch.path();
+        request.arguments = {"--pedigree", "ped.tsv"};
+        ::setenv(c.variable, c.value, 1);
+        ::setenv("LD_PRELOAD", PARENTMATCH_RENAME_FAILURE_SHIM, 1);
+        const ProgramResult result = testing::runProgram(testing::parentmatchProgram(), request);
+        ::unsetenv("LD_PRELOAD");
+        ::unsetenv(c.variable);
+        std::string out = prompt;
+        std::string err;
+        for (const std::string& name : c.failed) {
+            out += "can not write " + name + " output file\n";
+            err += "parentmatch: " + name + ": Input/output error\n";
+        }
+        EXPECT_EQ(1, result.status) << c.name;
+        EXPECT_EQ(out, result.out) << c.name;
+        EXPECT_EQ(err, result.err) << c.name;
+        EXPECT_EQ(before, scratch.entries()) << c.name;
+        if (c.oldSet) {
+            for (const std::string& name : outputs) {
+                EXPECT_EQ("old " + name, scratch.read(name)) << c.name << ": " << name;
+            }
+        }
+    }
 }
 
 }  // namespace
