@@ -122,7 +122,7 @@ TEST(Decision, DefaultLimitsFollowTheNumberOfLoci) {
         std::int32_t maxMismatches;
         std::int32_t minLociCompared;
     } cases[] = {
-        {0, 2, 1}, {1, 2, 1}, {2, 2, 1}, {7, 2, 4}, {12, 2, 6},
+        {0, 2, 1},  {1, 2, 1},  {2, 2, 1},   {7, 2, 4},   {12, 2, 6},
         {17, 2, 9}, {18, 3, 9}, {30, 5, 15}, {35, 5, 18}, {36, 6, 18},
     };
     for (const auto& c : cases) {

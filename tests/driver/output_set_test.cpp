@@ -159,12 +159,11 @@ TEST(OutputSet, OutputsSyncedEarlyStillTakeWhatFollowsAndFailAsOne) {
 // length around them, with flushes between, must arrive whole and in order.
 TEST(OutputSet, PiecesOfAnyLengthArriveWholeAcrossFlushes) {
     constexpr std::size_t buffer = std::size_t{1} << 16;
-    const std::vector<std::size_t> lengths = {1,          buffer - 1, buffer,         buffer + 1,
-                                              26'000,     7,          3 * buffer + 5, 0,
-                                              buffer - 7, 2 * buffer, 100'003,        1,
+    const std::vector<std::size_t> lengths = {1, buffer - 1, buffer, buffer + 1, 26'000, 7,
+                                              3 * buffer + 5, 0, buffer - 7, 2 * buffer, 100'003, 1,
                                               // after a flush off a boundary: a little, then more
                                               // than the buffer's room
-                                              5,          buffer};
+                                              5, buffer};
     const ScratchDirectory dir;
     PendingFiles pending;
     std::string expected;

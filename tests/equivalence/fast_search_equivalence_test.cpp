@@ -16,8 +16,8 @@
 
 #include "matching/parent_panel.hpp"
 #include "simulator.hpp"
-#include "support/program_run.hpp"
 #include "support/legacy_input.hpp"
+#include "support/program_run.hpp"
 #include "support/reference_model.hpp"
 
 namespace parentmatch {

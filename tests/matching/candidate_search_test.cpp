@@ -201,10 +201,8 @@ TEST(CandidateSearchTest, ProgressCountsEverySonOnceWhateverTheBlocks) {
         const AnalysisInput input = inputOf("5 6 1001\n5 6 2001\n", sons);
         for (const unsigned threads : {1u, 3u}) {
             std::atomic<std::size_t> searched{0};
-            const auto records =
-                findCandidateParents(input, withRadius(0, threads), [&](std::size_t count) {
-                    searched += count;
-                });
+            const auto records = findCandidateParents(
+                input, withRadius(0, threads), [&](std::size_t count) { searched += count; });
             ASSERT_EQ(sonCount, records.size());
             EXPECT_EQ(sonCount, searched.load()) << sonCount << " sons, " << threads << " threads";
         }
