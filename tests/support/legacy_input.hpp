@@ -3,6 +3,7 @@
 // The search's input from the texts of a parents and a sons table, read and
 // checked as a run reads them.
 
+#include <cstdint>
 #include <parentmatch/parentmatch.hpp>
 #include <string>
 
