@@ -2,7 +2,9 @@
 // PARENTMATCH_FIFO_SWAP gives, a FIFO takes that file's place just before,
 // as if someone swapped it in after the program looked at the file. A thread
 // then opens the FIFO to write and closes it at once, so a program that reads
-// the FIFO gets an empty file instead of waiting for ever.
+// the FIFO gets an empty file instead of waiting for ever; it is joined at the
+// program's exit, so that no thread is left running then (valgrind counts the
+// memory of one as possibly lost).
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <pthread.h>
@@ -19,6 +21,8 @@ namespace {
 
 std::atomic<bool> swapped{false};
 char fifoPath[4096];
+pthread_t writer;
+std::atomic<bool> writing{false};
 
 void* openAndClose(void*) {
     const int fd = ::open(fifoPath, O_WRONLY | O_CLOEXEC);
@@ -35,8 +39,17 @@ void swapIn(const char* path) {
     std::snprintf(fifoPath, sizeof fifoPath, "%s", path);
     ::unlink(path);
     if (::mkfifo(path, 0644) != 0) return;
-    pthread_t thread;
-    if (pthread_create(&thread, nullptr, openAndClose, nullptr) == 0) pthread_detach(thread);
+    if (pthread_create(&writer, nullptr, openAndClose, nullptr) == 0) writing = true;
+}
+
+// The writer still waits for a reader where the program opened no FIFO, or
+// closed it before the writer came: it is given one, then joined.
+__attribute__((destructor)) void joinWriter() {
+    if (!writing) return;
+    const int fd = ::open(fifoPath, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return;
+    pthread_join(writer, nullptr);
+    ::close(fd);
 }
 
 template <typename Function>
