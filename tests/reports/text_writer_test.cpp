@@ -48,6 +48,9 @@ TEST(Thousandths, WritesWhatFixedDecimalsWrites) {
                             1.2345,
                             -1.2345,
                             999.9995,
+                            0.0625,  // exact halves, which printf rounds to even
+                            -0.3125,
+                            1.0625,
                             0.0,
                             -0.0,
                             1e-310,
