@@ -100,6 +100,15 @@ Dataset manySizesDataset() {
     return legacyDataset(bench::simulate(settings));
 }
 
+// More candidates of each sex than the rough ranking counts one by one.
+Dataset manyCandidatesDataset() {
+    bench::SimulationSettings settings{
+        .seed = 53, .mothers = 100, .fathers = 100, .sons = 40, .loci = 4};
+    settings.missingRate = 0.05;
+    settings.errorRate = 0.02;
+    return legacyDataset(bench::simulate(settings));
+}
+
 // So many loci that products of per-locus ratios pass the range of a double.
 Dataset manyLociDataset() {
     bench::SimulationSettings settings{
@@ -183,6 +192,11 @@ TEST(PairSearch, FastPathFindsWhatTryingEveryPairFinds) {
                 expectFastPathAsTryingEveryPair(data, tolerance, {maxMismatches, 6});
             }
         }
+    }
+    // Over a hundred candidates of each sex, one or six of them paired.
+    const Dataset many = manyCandidatesDataset();
+    for (const std::size_t paired : {1, 6}) {
+        expectFastPathAsTryingEveryPair(many, 2, {3, paired});
     }
 }
 
