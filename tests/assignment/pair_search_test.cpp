@@ -218,6 +218,24 @@ TEST(PairSearch, FastPathFindsWhatTryingEveryPairFindsOnItsEdges) {
     parentNames.insert(parentNames.end(), {"s1", "s2", "s3"});
     const Dataset tiedDams = makeDataset({"L1"}, makeGenotypeMatrix(1, withSires), parentNames,
                                          sexes, makeGenotypeMatrix(1, {104, 103}), {"o"});
+    // Over 80 loci a dam and two sires that each explain an allele of the
+    // offspring everywhere; one sire cannot give the second allele at the
+    // ten loci past the 64th where the offspring is heterozygous.
+    std::vector<std::int32_t> trio;
+    std::vector<std::int32_t> offspring;
+    for (std::size_t l = 0; l < 80; ++l) {
+        const std::int32_t second = l >= 70 ? 120 : 100;
+        trio.insert(trio.end(), {100, 100});
+        offspring.insert(offspring.end(), {100, second});
+    }
+    for (const std::int32_t sire : {100, 120}) {
+        for (std::size_t l = 0; l < 80; ++l) {
+            trio.insert(trio.end(), {100, l >= 70 ? sire : 100});
+        }
+    }
+    const Dataset lateMismatches =
+        makeDataset(names("L", 80), makeGenotypeMatrix(80, trio), {"dam", "sire", "true sire"},
+                    {Sex::Female, Sex::Male, Sex::Male}, makeGenotypeMatrix(80, offspring), {"o"});
     const struct {
         const char* name;
         const Dataset& data;
@@ -226,6 +244,7 @@ TEST(PairSearch, FastPathFindsWhatTryingEveryPairFindsOnItsEdges) {
     } cases[] = {
         {"none paired among many dams", nonePaired, 2, {1, 0}},
         {"one paired among many dams that tie", tiedDams, 2, {1, 1}},
+        {"pair mismatches past the 64th locus", lateMismatches, 0, {5, 6}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -284,6 +303,33 @@ TEST(PairSearch, ScoresOverManyLociAreSumsOfTheirLociScores) {
     // The true pair rises far above 1e308 times the odds, the third parent far below.
     EXPECT_GT(many.pairs.front().score, 308);
     EXPECT_LT(lowest, -308);
+}
+
+// Beyond 64 bp a deviation weighs nothing, so at a wider tolerance parents
+// 65 bp or more off score alike: fewer mismatches, then less deviation, then
+// the earlier parent ranks first.
+TEST(PairSearch, EqualScoresRankByMismatchesThenDeviationThenOrder) {
+    const struct {
+        const char* name;
+        std::vector<std::int32_t> parents;
+        std::vector<std::size_t> dams;
+    } cases[] = {
+        {"one beyond the tolerance", {300, 300, 165, 165}, {1, 0}},
+        {"one a bp further", {166, 166, 165, 165}, {1, 0}},
+        {"the same genotype", {165, 165, 165, 165}, {0, 1}},
+    };
+    for (const auto& c : cases) {
+        const Dataset data =
+            makeDataset({"L1"}, makeGenotypeMatrix(1, c.parents), {"a", "b"},
+                        {Sex::Female, Sex::Female}, makeGenotypeMatrix(1, {100, 100}), {"o"});
+        const PairSearch search = makePairSearch(data, makeScoreModel(data.parents(), 100), {1, 6});
+        SearchWorkspace workspace;
+        const OffspringScores scores = scoreOffspring(search, data.offspring().row(0), workspace);
+        ASSERT_EQ(2u, scores.dams.size()) << c.name;
+        EXPECT_EQ(scores.dams[0].score, scores.dams[1].score) << c.name;
+        EXPECT_EQ(c.dams, (std::vector<std::size_t>{scores.dams[0].dam, scores.dams[1].dam}))
+            << c.name;
+    }
 }
 
 std::string pedigreeText(const Dataset& data, unsigned threads,
