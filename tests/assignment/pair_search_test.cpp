@@ -236,6 +236,13 @@ TEST(PairSearch, FastPathFindsWhatTryingEveryPairFindsOnItsEdges) {
     const Dataset lateMismatches =
         makeDataset(names("L", 80), makeGenotypeMatrix(80, trio), {"dam", "sire", "true sire"},
                     {Sex::Female, Sex::Male, Sex::Male}, makeGenotypeMatrix(80, offspring), {"o"});
+    // A locus with 256 sizes, the last parent's first allele the highest:
+    // too many for a byte to number them and still tell an untyped parent.
+    std::vector<std::int32_t> sizes;
+    for (std::int32_t p = 0; p < 128; ++p) sizes.insert(sizes.end(), {101 + 2 * p, 100 + 2 * p});
+    const Dataset byteOfSizes =
+        makeDataset({"L1"}, makeGenotypeMatrix(1, sizes), names("d", 128),
+                    std::vector<Sex>(128, Sex::Female), makeGenotypeMatrix(1, {354, 355}), {"o"});
     const struct {
         const char* name;
         const Dataset& data;
@@ -245,6 +252,7 @@ TEST(PairSearch, FastPathFindsWhatTryingEveryPairFindsOnItsEdges) {
         {"none paired among many dams", nonePaired, 2, {1, 0}},
         {"one paired among many dams that tie", tiedDams, 2, {1, 1}},
         {"pair mismatches past the 64th locus", lateMismatches, 0, {5, 6}},
+        {"a locus with 256 sizes", byteOfSizes, 0, {0, 6}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -330,6 +338,17 @@ TEST(PairSearch, EqualScoresRankByMismatchesThenDeviationThenOrder) {
         EXPECT_EQ(c.dams, (std::vector<std::size_t>{scores.dams[0].dam, scores.dams[1].dam}))
             << c.name;
     }
+    // Pairs of a dam with two sires of the same genotype: the earlier sire first.
+    const Dataset data = makeDataset({"L1"}, makeGenotypeMatrix(1, {100, 100, 165, 165, 165, 165}),
+                                     {"dam", "s1", "s2"}, {Sex::Female, Sex::Male, Sex::Male},
+                                     makeGenotypeMatrix(1, {100, 100}), {"o"});
+    const PairSearch search = makePairSearch(data, makeScoreModel(data.parents(), 100), {1, 6});
+    SearchWorkspace workspace;
+    const OffspringScores scores = scoreOffspring(search, data.offspring().row(0), workspace);
+    ASSERT_EQ(2u, scores.pairs.size());
+    EXPECT_EQ(scores.pairs[0].score, scores.pairs[1].score);
+    EXPECT_EQ(1u, scores.pairs[0].sire);
+    EXPECT_EQ(2u, scores.pairs[1].sire);
 }
 
 std::string pedigreeText(const Dataset& data, unsigned threads,
