@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <functional>
 #include <limits>
+#include <random>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -97,6 +100,61 @@ Dataset manySizesDataset() {
     return legacyDataset(bench::simulate(settings));
 }
 
+// More candidates of each sex than the rough ranking counts one by one.
+Dataset manyCandidatesDataset() {
+    bench::SimulationSettings settings{
+        .seed = 53, .mothers = 100, .fathers = 100, .sons = 40, .loci = 4};
+    settings.missingRate = 0.05;
+    settings.errorRate = 0.02;
+    return legacyDataset(bench::simulate(settings));
+}
+
+// So many loci that products of per-locus ratios pass the range of a double.
+Dataset manyLociDataset() {
+    bench::SimulationSettings settings{
+        .seed = 47, .mothers = 20, .fathers = 20, .sons = 30, .loci = 400};
+    settings.unsampledMothers = 0.3;
+    settings.missingRate = 0.05;
+    settings.errorRate = 0.02;
+    return legacyDataset(bench::simulate(settings));
+}
+
+// So many parents with sizes spread so widely that the mismatch sets would
+// pass their budget: the candidates are found by counting each parent's
+// mismatches instead. Each offspring takes an allele of a random dam and
+// one of a random sire; every third has one allele no parent carries.
+Dataset spreadSizesDataset() {
+    constexpr std::size_t parents = 2000;
+    constexpr std::size_t loci = 4;
+    std::mt19937 random(29);
+    std::uniform_int_distribution<std::int32_t> size(1, 1'000'000);
+    std::vector<std::int32_t> alleles;
+    std::vector<Sex> sex;
+    for (std::size_t p = 0; p < parents; ++p) {
+        for (std::size_t l = 0; l < loci; ++l) {
+            const bool typed = random() % 20 != 0;
+            alleles.push_back(typed ? size(random) : missingAllele);
+            alleles.push_back(typed ? size(random) : missingAllele);
+        }
+        sex.push_back(p % 7 == 0 ? Sex::Unknown : p % 2 == 0 ? Sex::Female : Sex::Male);
+    }
+    std::vector<std::int32_t> young;
+    for (std::size_t o = 0; o < 24; ++o) {
+        const std::size_t dam = 2 * (random() % (parents / 2));
+        const std::size_t sire = dam + 1;
+        for (std::size_t l = 0; l < loci; ++l) {
+            young.push_back(alleles[2 * (dam * loci + l) + random() % 2]);
+            young.push_back(alleles[2 * (sire * loci + l) + random() % 2]);
+            if (young[young.size() - 2] == missingAllele || young.back() == missingAllele) {
+                young[young.size() - 2] = young.back() = missingAllele;
+            }
+        }
+        if (o % 3 == 0) young[young.size() - 1] = 1'000'001;
+    }
+    return makeDataset(names("L", loci), makeGenotypeMatrix(loci, alleles), names("p", parents),
+                       sex, makeGenotypeMatrix(loci, young), names("o", 24));
+}
+
 // Every offspring of `data` scored by the fast path and by trying every pair.
 void expectFastPathAsTryingEveryPair(const Dataset& data, std::int32_t tolerance,
                                      SearchLimits limits) {
@@ -117,18 +175,28 @@ void expectFastPathAsTryingEveryPair(const Dataset& data, std::int32_t tolerance
 
 TEST(PairSearch, FastPathFindsWhatTryingEveryPairFinds) {
     const Dataset simulated = simulatedDataset(41);
+    const Dataset spread = spreadSizesDataset();
+    ASSERT_FALSE(makeMismatchScreen(spread.parents(), 80).usable);
     const std::pair<const char*, Dataset> cases[] = {
         {"as simulated", simulated},
         {"no parent typed at the fourth locus", withLocusNoParentTyped(simulated, 3)},
         {"the sizes of the second locus far apart", withLocusSpread(simulated, 1)},
-        {"more sizes per locus than a byte numbers", manySizesDataset()}};
+        {"more sizes per locus than a byte numbers", manySizesDataset()},
+        {"more loci than rough products hold", manyLociDataset()},
+        {"too many sizes over too many parents for the mismatch sets", spread}};
     for (const auto& [name, data] : cases) {
         SCOPED_TRACE(name);
-        for (const std::int32_t tolerance : {0, 2, 6}) {
+        // A tolerance past the 64 bp that are weighed, too.
+        for (const std::int32_t tolerance : {0, 2, 6, 80}) {
             for (const std::int32_t maxMismatches : {0, 3}) {
                 expectFastPathAsTryingEveryPair(data, tolerance, {maxMismatches, 6});
             }
         }
+    }
+    // Over a hundred candidates of each sex, one or six of them paired.
+    const Dataset many = manyCandidatesDataset();
+    for (const std::size_t paired : {1, 6}) {
+        expectFastPathAsTryingEveryPair(many, 2, {3, paired});
     }
 }
 
@@ -140,6 +208,41 @@ TEST(PairSearch, FastPathFindsWhatTryingEveryPairFindsOnItsEdges) {
     const Dataset nonePaired =
         makeDataset({"L1"}, makeGenotypeMatrix(1, manyDams), names("d", 70),
                     std::vector<Sex>(70, Sex::Female), makeGenotypeMatrix(1, {104, 103}), {"o"});
+    // The same dams, tied so that the rough ratios cannot choose them, and
+    // three sires that are told apart: the best two sires must still be kept.
+    std::vector<std::int32_t> withSires = manyDams;
+    withSires.insert(withSires.end(), {103, 110, 101, 110, 99, 110});
+    std::vector<Sex> sexes(70, Sex::Female);
+    sexes.insert(sexes.end(), 3, Sex::Male);
+    std::vector<std::string> parentNames = names("d", 70);
+    parentNames.insert(parentNames.end(), {"s1", "s2", "s3"});
+    const Dataset tiedDams = makeDataset({"L1"}, makeGenotypeMatrix(1, withSires), parentNames,
+                                         sexes, makeGenotypeMatrix(1, {104, 103}), {"o"});
+    // Over 80 loci a dam and two sires that each explain an allele of the
+    // offspring everywhere; one sire cannot give the second allele at the
+    // ten loci past the 64th where the offspring is heterozygous.
+    std::vector<std::int32_t> trio;
+    std::vector<std::int32_t> offspring;
+    for (std::size_t l = 0; l < 80; ++l) {
+        const std::int32_t second = l >= 70 ? 120 : 100;
+        trio.insert(trio.end(), {100, 100});
+        offspring.insert(offspring.end(), {100, second});
+    }
+    for (const std::int32_t sire : {100, 120}) {
+        for (std::size_t l = 0; l < 80; ++l) {
+            trio.insert(trio.end(), {100, l >= 70 ? sire : 100});
+        }
+    }
+    const Dataset lateMismatches =
+        makeDataset(names("L", 80), makeGenotypeMatrix(80, trio), {"dam", "sire", "true sire"},
+                    {Sex::Female, Sex::Male, Sex::Male}, makeGenotypeMatrix(80, offspring), {"o"});
+    // A locus with 256 sizes, the last parent's first allele the highest:
+    // too many for a byte to number them and still tell an untyped parent.
+    std::vector<std::int32_t> sizes;
+    for (std::int32_t p = 0; p < 128; ++p) sizes.insert(sizes.end(), {101 + 2 * p, 100 + 2 * p});
+    const Dataset byteOfSizes =
+        makeDataset({"L1"}, makeGenotypeMatrix(1, sizes), names("d", 128),
+                    std::vector<Sex>(128, Sex::Female), makeGenotypeMatrix(1, {354, 355}), {"o"});
     const struct {
         const char* name;
         const Dataset& data;
@@ -147,11 +250,105 @@ TEST(PairSearch, FastPathFindsWhatTryingEveryPairFindsOnItsEdges) {
         SearchLimits limits;
     } cases[] = {
         {"none paired among many dams", nonePaired, 2, {1, 0}},
+        {"one paired among many dams that tie", tiedDams, 2, {1, 1}},
+        {"pair mismatches past the 64th locus", lateMismatches, 0, {5, 6}},
+        {"a locus with 256 sizes", byteOfSizes, 0, {0, 6}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         expectFastPathAsTryingEveryPair(c.data, c.tolerance, c.limits);
     }
+}
+
+// A score is the sum of its loci's log10 ratios, however many loci: one
+// locus repeated n times scores n times as much, though the product of the
+// ratios lies far outside a double (a true pair's above, a mismatching
+// parent's below).
+TEST(PairSearch, ScoresOverManyLociAreSumsOfTheirLociScores) {
+    const auto scored = [](std::size_t loci) {
+        std::vector<std::int32_t> parents;
+        std::vector<std::int32_t> offspring;
+        for (std::size_t l = 0; l < loci; ++l) {
+            for (const std::int32_t size : {100, 104, 108, 112, 116, 120}) parents.push_back(size);
+            offspring.insert(offspring.end(), {100, 108});
+        }
+        std::vector<std::int32_t> byParent;
+        for (std::size_t p = 0; p < 3; ++p) {
+            for (std::size_t l = 0; l < loci; ++l) {
+                byParent.insert(byParent.end(),
+                                {parents[6 * l + 2 * p], parents[6 * l + 2 * p + 1]});
+            }
+        }
+        const Dataset data = makeDataset(
+            names("L", loci), makeGenotypeMatrix(loci, byParent), {"dam", "sire", "other"},
+            std::vector<Sex>(3, Sex::Unknown), makeGenotypeMatrix(loci, offspring), {"o"});
+        const PairSearch search = makePairSearch(data, makeScoreModel(data.parents(), 0),
+                                                 {static_cast<std::int32_t>(loci), 6});
+        SearchWorkspace workspace;
+        return scoreOffspring(search, data.offspring().row(0), workspace);
+    };
+    const OffspringScores one = scored(1);
+    const OffspringScores many = scored(600);
+    ASSERT_EQ(one.pairs.size(), many.pairs.size());
+    ASSERT_EQ(one.dams.size(), many.dams.size());
+    const auto expectScaled = [](double single, double repeated) {
+        EXPECT_NEAR(600 * single, repeated, 1e-9 * std::abs(600 * single));
+    };
+    for (std::size_t k = 0; k < one.pairs.size(); ++k) {
+        expectScaled(one.pairs[k].score, many.pairs[k].score);
+    }
+    for (std::size_t k = 0; k < one.dams.size(); ++k) {
+        expectScaled(one.dams[k].score, many.dams[k].score);
+    }
+    ASSERT_EQ(one.pairAlone.size(), many.pairAlone.size());
+    double lowest = 0;
+    for (std::size_t k = 0; k < one.pairAlone.size(); ++k) {
+        for (const std::size_t parent : {0, 1}) {
+            expectScaled(one.pairAlone[k][parent], many.pairAlone[k][parent]);
+            lowest = std::min(lowest, many.pairAlone[k][parent]);
+        }
+    }
+    // The true pair rises far above 1e308 times the odds, the third parent far below.
+    EXPECT_GT(many.pairs.front().score, 308);
+    EXPECT_LT(lowest, -308);
+}
+
+// Beyond 64 bp a deviation weighs nothing, so at a wider tolerance parents
+// 65 bp or more off score alike: fewer mismatches, then less deviation, then
+// the earlier parent ranks first.
+TEST(PairSearch, EqualScoresRankByMismatchesThenDeviationThenOrder) {
+    const struct {
+        const char* name;
+        std::vector<std::int32_t> parents;
+        std::vector<std::size_t> dams;
+    } cases[] = {
+        {"one beyond the tolerance", {300, 300, 165, 165}, {1, 0}},
+        {"one a bp further", {166, 166, 165, 165}, {1, 0}},
+        {"the same genotype", {165, 165, 165, 165}, {0, 1}},
+    };
+    for (const auto& c : cases) {
+        const Dataset data =
+            makeDataset({"L1"}, makeGenotypeMatrix(1, c.parents), {"a", "b"},
+                        {Sex::Female, Sex::Female}, makeGenotypeMatrix(1, {100, 100}), {"o"});
+        const PairSearch search = makePairSearch(data, makeScoreModel(data.parents(), 100), {1, 6});
+        SearchWorkspace workspace;
+        const OffspringScores scores = scoreOffspring(search, data.offspring().row(0), workspace);
+        ASSERT_EQ(2u, scores.dams.size()) << c.name;
+        EXPECT_EQ(scores.dams[0].score, scores.dams[1].score) << c.name;
+        EXPECT_EQ(c.dams, (std::vector<std::size_t>{scores.dams[0].dam, scores.dams[1].dam}))
+            << c.name;
+    }
+    // Pairs of a dam with two sires of the same genotype: the earlier sire first.
+    const Dataset data = makeDataset({"L1"}, makeGenotypeMatrix(1, {100, 100, 165, 165, 165, 165}),
+                                     {"dam", "s1", "s2"}, {Sex::Female, Sex::Male, Sex::Male},
+                                     makeGenotypeMatrix(1, {100, 100}), {"o"});
+    const PairSearch search = makePairSearch(data, makeScoreModel(data.parents(), 100), {1, 6});
+    SearchWorkspace workspace;
+    const OffspringScores scores = scoreOffspring(search, data.offspring().row(0), workspace);
+    ASSERT_EQ(2u, scores.pairs.size());
+    EXPECT_EQ(scores.pairs[0].score, scores.pairs[1].score);
+    EXPECT_EQ(1u, scores.pairs[0].sire);
+    EXPECT_EQ(2u, scores.pairs[1].sire);
 }
 
 std::string pedigreeText(const Dataset& data, unsigned threads,

@@ -29,9 +29,10 @@ std::vector<std::size_t> countedParents(const ParentColumns& columns,
 // Simulated parents and offspring with missing loci, more than 64 parents so
 // that the sets span several words (and, with the second count, more words
 // than one block of the screen), and parent counts that leave the last word
-// part empty.
+// part empty or fill it.
 TEST(MismatchScreen, PassesTheParentsThatCountingMismatchesPasses) {
-    for (const auto& [mothers, fathers] : {std::pair{61, 70}, std::pair{150, 171}}) {
+    for (const auto& [mothers, fathers] :
+         {std::pair{61, 70}, std::pair{150, 171}, std::pair{64, 64}}) {
         bench::SimulationSettings settings;
         settings.seed = 17;
         settings.mothers = mothers;
@@ -99,6 +100,15 @@ TEST(MismatchScreen, EdgesOfTheReachOfAParentAllele) {
         EXPECT_EQ((std::vector<std::size_t>{0, 1, 2}), screened(102, 202 + shift)) << third;
         EXPECT_EQ((std::vector<std::size_t>{1}), screened(203 + shift, 2'000'000'000)) << third;
     }
+}
+
+// A parent whose second allele alone is beyond 16 bits keeps the count off
+// 16-bit differences: 7232 lies 32768 below 40000, which wraps there to
+// within any tolerance.
+TEST(MismatchCount, ParentWithOnlyTheSecondAlleleBeyondSixteenBits) {
+    const ParentColumns columns =
+        makeParentColumns(makeGenotypeMatrix(1, {100, 40000, 7232, 7232}));
+    EXPECT_EQ((std::vector<std::size_t>{1}), countedParents(columns, {0}, {7232}, {7232}, 2, 0));
 }
 
 }  // namespace

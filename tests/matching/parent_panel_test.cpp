@@ -124,6 +124,25 @@ std::vector<std::size_t> screened(const ParentPanel& panel, const PanelSon& son,
     return matches;
 }
 
+// Each son screened by the blocks and by the bit-sliced screen, against the
+// plain distance; the panel's distance of each parent found is the plain one.
+void expectScreensAsPlain(const CheckedTables& tables, const ParentPanel& blocks,
+                          const ParentPanel& sliced, std::int32_t radius) {
+    for (std::size_t s = 0; s < tables.sons().rowCount(); ++s) {
+        SCOPED_TRACE("radius " + std::to_string(radius) + ", son " + std::to_string(s));
+        const std::vector<std::size_t> expected = plainMatches(tables, s, radius);
+        PanelSon prepared;
+        preparePanelSon(blocks, tables.sonAlleles(s), missing, prepared);
+        ASSERT_EQ(expected, screened(blocks, prepared, radius));
+        preparePanelSon(sliced, tables.sonAlleles(s), missing, prepared);
+        ASSERT_EQ(expected, screened(sliced, prepared, radius));
+        for (const std::size_t p : expected) {
+            ASSERT_EQ(genotypeDistance(tables.sonAlleles(s), tables.parentAlleles(p), missing),
+                      panelDistance(sliced, prepared, p));
+        }
+    }
+}
+
 class PanelScreens : public ::testing::TestWithParam<PanelCase> {};
 
 TEST_P(PanelScreens, ReportExactlyTheParentsWithinTheRadius) {
@@ -142,19 +161,7 @@ TEST_P(PanelScreens, ReportExactlyTheParentsWithinTheRadius) {
                     << "radius " << radius << ", word " << w;
             }
         }
-        for (std::size_t s = 0; s < tables.sons().rowCount(); ++s) {
-            SCOPED_TRACE("radius " + std::to_string(radius) + ", son " + std::to_string(s));
-            const std::vector<std::size_t> expected = plainMatches(tables, s, radius);
-            PanelSon prepared;
-            preparePanelSon(blocks, tables.sonAlleles(s), missing, prepared);
-            ASSERT_EQ(expected, screened(blocks, prepared, radius));
-            preparePanelSon(sliced, tables.sonAlleles(s), missing, prepared);
-            ASSERT_EQ(expected, screened(sliced, prepared, radius));
-            for (const std::size_t p : expected) {
-                ASSERT_EQ(genotypeDistance(tables.sonAlleles(s), tables.parentAlleles(p), missing),
-                          panelDistance(sliced, prepared, p));
-            }
-        }
+        expectScreensAsPlain(tables, blocks, sliced, radius);
     }
 }
 
@@ -164,12 +171,67 @@ INSTANTIATE_TEST_SUITE_P(
         // Fewer parents than one word, one word and a bit, many words.
         PanelCase{"FewerParentsThanAWord", 70, 40, 6, Alleles::microsatellites, 5},
         PanelCase{"PaddedLastWord", 300, 40, 8, Alleles::microsatellites, 3},
+        PanelCase{"OneParentPastTheLastFullWord", 257, 40, 6, Alleles::microsatellites, 5},
         PanelCase{"MoreParentsThanAChunk", 8400, 6, 4, Alleles::microsatellites, 2},
         PanelCase{"ManyMissingLoci", 260, 40, 5, Alleles::microsatellites, 40},
         PanelCase{"Snps", 300, 30, 90, Alleles::snps, 2},
         // Values far apart (rows found by search) and at the 32-bit limit.
         PanelCase{"WideAlleles", 280, 40, 5, Alleles::wide, 5}),
     [](const auto& info) { return std::string(info.param.name); });
+
+CheckedTables tablesOf(const std::string& parents, const std::string& sons) {
+    const RunParameters parameters;
+    return checkTables(parseGenotypeTable(parents, "parents.PAR", parameters),
+                       parseGenotypeTable(sons, "sons.PRO", parameters));
+}
+
+// Alleles and sums on the edges of the 16- and 32-bit lanes: where a lane
+// clamped an allele or let a sum wrap, a parent would be found that is not
+// within the radius, or one missed that is. A parent that is the son keeps
+// the block of parents alive to the last locus.
+TEST(PanelScreens, ReportExactlyTheParentsWithinTheRadiusOnTheEdgesOfTheLanes) {
+    const std::string top = std::to_string(int32Max);
+    const struct {
+        const char* name;
+        std::string parents;
+        std::string sons;
+        std::vector<std::int32_t> radii;
+    } cases[] = {
+        {"AllelesOnTheCompactLimit",
+         "16384 16384 2001\n16383 16383 2002\n1 1 2003\n",
+         "16384 16384\n16383 16384\n16383 16383\n",
+         {0, 1}},
+        // 4 * 16382 + 8 would wrap a 16-bit sum to 0.
+        {"CompactDistancesPastSixteenBits",
+         "1 1 1 1 1 1 1 1 11 11 2001\n16383 16383 16383 16383 16383 16383 16383 16383 3 3 2002\n",
+         "16383 16383 16383 16383 16383 16383 16383 16383 3 3\n",
+         {0, 2}},
+        // Five loci at this radius: capped sums past 16 bits.
+        {"CompactSumsPastSixteenBits",
+         "1 1 1 1 1 1 1 1 1 1 2001\n"
+         "16383 16383 16383 16383 16383 16383 16383 16383 16383 16383 2002\n",
+         "16383 16383 16383 16383 16383 16383 16383 16383 16383 16383\n",
+         {13106, 13107}},
+        // Only the second allele is beyond the compact range.
+        {"ParentsSecondAlleleBeyondTheCompactRange", "1 20000 2001\n", "16383 16383\n", {0, 1}},
+        {"SonsSecondAlleleBeyondTheCompactRange", "100 100 2001\n", "16383 65636\n", {0, 1}},
+        // 2 * (2^31 - 2) + 4 would wrap a 32-bit sum to 0.
+        {"WideDistancesPastThirtyTwoBits",
+         "1 1 1 1 5 5 2001\n" + top + " " + top + " " + top + " " + top + " 9 9 2002\n",
+         top + " " + top + " " + top + " " + top + " 9 9\n",
+         {0, 3}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const CheckedTables tables = tablesOf(c.parents, c.sons);
+        const ParentPanel blocks = makeParentPanel(tables, allParents(tables), missing);
+        for (const std::int32_t radius : c.radii) {
+            ParentPanel sliced = blocks;
+            if (radius <= slicedRadiusLimit) sliced.sliced = makeSlicedScreen(blocks, radius);
+            expectScreensAsPlain(tables, blocks, sliced, radius);
+        }
+    }
+}
 
 TEST(SlicedScreenChoice, PaysForSmallRadiiManyParentsAndCloseAlleles) {
     struct Choice {

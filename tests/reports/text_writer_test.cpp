@@ -48,6 +48,9 @@ TEST(Thousandths, WritesWhatFixedDecimalsWrites) {
                             1.2345,
                             -1.2345,
                             999.9995,
+                            0.0625,  // exact halves, which printf rounds to even
+                            -0.3125,
+                            1.0625,
                             0.0,
                             -0.0,
                             1e-310,
@@ -79,11 +82,12 @@ TEST(Thousandths, WritesWhatFixedDecimalsWrites) {
 }
 
 // Whatever the buffer's size, the bytes are those of the appends in turn,
-// numbers as wide as the buffer or wider among them.
+// numbers as wide as the buffer or wider among them; with 12 bytes the
+// widest number comes when one byte fewer than it needs is left.
 TEST(TextWriter, WritesTheAppendsWhateverTheCapacity) {
     const std::string expected = "ab-2147483648c123456 longer than any small buffer7";
     for (const std::size_t capacity : {std::size_t{1}, std::size_t{4}, std::size_t{10},
-                                       std::size_t{11}, std::size_t{64}}) {
+                                       std::size_t{11}, std::size_t{12}, std::size_t{64}}) {
         std::ostringstream text;
         {
             TextWriter out(text, capacity);
