@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "matching/genotype.hpp"
+#include "support/legacy_input.hpp"
 
 namespace parentmatch {
 namespace {
@@ -94,9 +95,7 @@ CheckedTables caseTables(const PanelCase& c, std::uint32_t seed) {
         }
         sonsText += rowText(son, "\n");
     }
-    const RunParameters parameters;
-    return checkTables(parseGenotypeTable(parentsText, "parents.PAR", parameters),
-                       parseGenotypeTable(sonsText, "sons.PRO", parameters));
+    return testing::checkedTablesOf(parentsText, sonsText);
 }
 
 std::vector<std::uint32_t> allParents(const CheckedTables& tables) {
@@ -179,12 +178,6 @@ INSTANTIATE_TEST_SUITE_P(
         PanelCase{"WideAlleles", 280, 40, 5, Alleles::wide, 5}),
     [](const auto& info) { return std::string(info.param.name); });
 
-CheckedTables tablesOf(const std::string& parents, const std::string& sons) {
-    const RunParameters parameters;
-    return checkTables(parseGenotypeTable(parents, "parents.PAR", parameters),
-                       parseGenotypeTable(sons, "sons.PRO", parameters));
-}
-
 // Alleles and sums on the edges of the 16- and 32-bit lanes: where a lane
 // clamped an allele or let a sum wrap, a parent would be found that is not
 // within the radius, or one missed that is. A parent that is the son keeps
@@ -223,7 +216,7 @@ TEST(PanelScreens, ReportExactlyTheParentsWithinTheRadiusOnTheEdgesOfTheLanes) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const CheckedTables tables = tablesOf(c.parents, c.sons);
+        const CheckedTables tables = testing::checkedTablesOf(c.parents, c.sons);
         const ParentPanel blocks = makeParentPanel(tables, allParents(tables), missing);
         for (const std::int32_t radius : c.radii) {
             ParentPanel sliced = blocks;

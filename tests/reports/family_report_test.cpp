@@ -9,18 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "support/legacy_input.hpp"
+
 namespace parentmatch {
 namespace {
 
 const std::string separator(65, '-');
 const std::string header = "\nSON\t\tMOTHER\tFATHER\n" + separator + "\n";
-
-AnalysisInput inputOf(const std::string& parents, const std::string& sons) {
-    const RunParameters parameters;
-    return legacyAnalysisInput(checkTables(parseGenotypeTable(parents, "parents.PAR", parameters),
-                                           parseGenotypeTable(sons, "sons.PRO", parameters)),
-                               parameters);
-}
 
 struct Written {
     std::string table;
@@ -46,7 +41,7 @@ std::size_t firstDifference(const std::string& a, const std::string& b) {
 }
 
 TEST(FamilyReportTest, GroupsFamiliesBySonInBothFiles) {
-    const AnalysisInput input = inputOf(
+    const AnalysisInput input = testing::legacyInputOf(
         "120 122 200 210 1003\n118 120 204 208 1007\n130 132 200 212 1010\n"
         "124 130 204 206 2001\n-99 -99 202 214 2009\n",
         "120 124 200 204\n1 2 3 4\n126 128 200 202\n");
@@ -80,13 +75,14 @@ TEST(FamilyReportTest, GroupsFamiliesBySonInBothFiles) {
 }
 
 TEST(FamilyReportTest, NoFamiliesGiveTheEmptyTableAndNoGenotypes) {
-    const Written written = report(inputOf("1 2 1001\n", "1 2\n"), {});
+    const Written written = report(testing::legacyInputOf("1 2 1001\n", "1 2\n"), {});
     EXPECT_EQ("0 No sons with assigned family!\n" + header, written.table);
     EXPECT_EQ("", written.genotypes);
 }
 
 TEST(FamilyReportTest, FirstGroupOfALaterSonIsPrecededByAnEmptyLineAndSonsAreCounted) {
-    const AnalysisInput input = inputOf("1 2 1001\n3 4 2001\n", "1 3\n1 3\n2 4\n2 4\n");
+    const AnalysisInput input =
+        testing::legacyInputOf("1 2 1001\n3 4 2001\n", "1 3\n1 3\n2 4\n2 4\n");
     const Written written = report(input, {{1, 0, 1}, {1, 0, 1}, {3, 0, 1}}, 0);
     EXPECT_EQ("2 sons with assigned family (R =0):\n" + header +
                   "\n2\t\t1001\t\t2001\n"
@@ -97,7 +93,7 @@ TEST(FamilyReportTest, FirstGroupOfALaterSonIsPrecededByAnEmptyLineAndSonsAreCou
 
 TEST(FamilyReportTest, MarksEveryLineOfAFamilyWithAMissingMember) {
     const AnalysisInput input =
-        inputOf("1 2 1001\n-99 2 1002\n3 4 2001\n3 -99 2002\n", "1 3\n1 -99\n");
+        testing::legacyInputOf("1 2 1001\n-99 2 1002\n3 4 2001\n3 -99 2002\n", "1 3\n1 -99\n");
     const Written written =
         report(input, {{0, 0, 2}, {0, 1, 2}, {0, 0, 3}, {0, 0, 2}, {1, 0, 2}, {1, 0, 2}});
     EXPECT_EQ("2 sons with assigned family (R =2):\n" + header +
@@ -112,7 +108,7 @@ TEST(FamilyReportTest, MarksEveryLineOfAFamilyWithAMissingMember) {
 }
 
 TEST(FamilyReportTest, SonLabelFillsFourCharactersOrIsWrittenWhole) {
-    AnalysisInput input = inputOf("1 2 1001\n3 4 2001\n", "1 3\n");
+    AnalysisInput input = testing::legacyInputOf("1 2 1001\n3 4 2001\n", "1 3\n");
     for (const std::string label : {"7", "42", "123", "1234", "12345", "2147483647"}) {
         input.sonLabels = {label};
         const Written written = report(input, {{0, 0, 1}});
@@ -126,7 +122,7 @@ TEST(FamilyReportTest, SonLabelFillsFourCharactersOrIsWrittenWhole) {
 }
 
 TEST(FamilyReportTest, ParentsAreWrittenByTheirLabels) {
-    AnalysisInput input = inputOf("1 2 1001\n3 4 2001\n", "1 3\n");
+    AnalysisInput input = testing::legacyInputOf("1 2 1001\n3 4 2001\n", "1 3\n");
     input.parentLabels = {"dam A", "sire-B"};
     const Written written = report(input, {{0, 0, 1}});
     EXPECT_EQ("1 sons with assigned family (R =2):\n" + header + "1\t\tdam A\t\tsire-B\n",
@@ -136,8 +132,8 @@ TEST(FamilyReportTest, ParentsAreWrittenByTheirLabels) {
 }
 
 TEST(FamilyReportTest, RuleLengthFollowsTheLociAndRadiusTheParameters) {
-    const AnalysisInput input =
-        inputOf("1 2 1 2 1 2 1001\n3 4 3 4 3 4 2001\n", "1 3 5 6 7 8\n-5 3 1 1 1 1\n");
+    const AnalysisInput input = testing::legacyInputOf("1 2 1 2 1 2 1001\n3 4 3 4 3 4 2001\n",
+                                                       "1 3 5 6 7 8\n-5 3 1 1 1 1\n");
     const Written written = report(input, {{0, 0, 1}, {1, 0, 1}}, 5);
     EXPECT_EQ(0u, written.table.find("2 sons with assigned family (R =5):\n"));
     const std::string rule = "\n" + std::string(47, '_') + "\n";
@@ -163,10 +159,10 @@ TEST(FamilyReportTest, SonsWithMoreFamiliesThanABlockHoldAreWrittenAsWholeSons) 
                        std::to_string((sex == 0 ? 1000 : 2000) + p) + "\n";
         }
     }
-    const AnalysisInput input =
-        inputOf(parents,
-                "900 900 300 302\n100 104 300 302\n100 104 300 330\n106 102 301 303\n"
-                "950 950 950 950\n");
+    const AnalysisInput input = testing::legacyInputOf(
+        parents,
+        "900 900 300 302\n100 104 300 302\n100 104 300 330\n106 102 301 303\n"
+        "950 950 950 950\n");
     for (const unsigned threads : {1u, 3u, 8u}) {
         RunParameters parameters;
         parameters.radius = 8;
@@ -196,7 +192,7 @@ TEST(FamilyReportTest, AParentOfUnknownSexWhoAloneFitsASonMakesNoFamily) {
     std::string sons;
     for (int s = 0; s < 64; ++s) sons += "7 9\n";
     sons += "1 3\n";
-    AnalysisInput input = inputOf("1 3 1001\n7 8 1002\n9 10 2001\n", sons);
+    AnalysisInput input = testing::legacyInputOf("1 3 1001\n7 8 1002\n9 10 2001\n", sons);
     input.parentRoles[0] = Sex::Unknown;
     RunParameters parameters;
     parameters.radius = 0;

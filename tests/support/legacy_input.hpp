@@ -1,7 +1,7 @@
 #pragma once
 
-// The search's input from the texts of a parents and a sons table, read and
-// checked as a run reads them.
+// The checked tables and the search's input from the texts of a parents and
+// a sons table, read and checked as a run reads them.
 
 #include <cstdint>
 #include <parentmatch/parentmatch.hpp>
@@ -9,11 +9,15 @@
 
 namespace parentmatch::testing {
 
+inline CheckedTables checkedTablesOf(const std::string& parents, const std::string& sons,
+                                     const RunParameters& parameters = {}) {
+    return checkTables(parseGenotypeTable(parents, "parents.PAR", parameters),
+                       parseGenotypeTable(sons, "sons.PRO", parameters));
+}
+
 inline AnalysisInput legacyInputOf(const std::string& parents, const std::string& sons,
                                    const RunParameters& parameters = {}) {
-    return legacyAnalysisInput(checkTables(parseGenotypeTable(parents, "parents.PAR", parameters),
-                                           parseGenotypeTable(sons, "sons.PRO", parameters)),
-                               parameters);
+    return legacyAnalysisInput(checkedTablesOf(parents, sons, parameters), parameters);
 }
 
 inline RunParameters withRadius(std::int32_t radius, unsigned threads = 0) {
